@@ -1,0 +1,303 @@
+// Runtime core: word memory and process records, start-up, interpreter,
+// scheduler and frame cycle, built-in dispatch and runtime errors.
+// Every global the core owns is declared (and defined) here.
+#pragma once
+#include <cstdint>
+#include <cstddef>
+#include <cstdio>
+
+// ---------------------------------------------------------------- memory ----
+
+// Areas after the game's words (word offsets from imem_max).
+constexpr int32_t STRBUF_WORDS = 258;         // one temporary string buffer: header + 1028 bytes
+constexpr int32_t STRBUF_HEADER = 0xDAD00402; // 0xDAD mark, capacity 1026
+constexpr int32_t ARGS_OFFSET = 1032;         // argument strings start here
+constexpr int32_t ARGS_WORDS = 258;           // room for all argument strings
+constexpr int32_t FILENAMES_OFFSET = ARGS_OFFSET + ARGS_WORDS;
+constexpr int32_t FILENAMES_BYTES = 16400;    // directory listing names
+constexpr int32_t EXTRA_WORDS = FILENAMES_OFFSET + FILENAMES_BYTES / 4;
+constexpr int32_t MEM_SLACK = 8;              // unaddressable zero words after the end
+constexpr int32_t IMEM_MIN_AUTO = 0x80000;    // automatic sizing clamps
+constexpr int32_t IMEM_MAX_AUTO = 0x200000;
+constexpr uint32_t STRING_MARK = 0xDAD00000u; // top 12 bits of a string header
+constexpr uint32_t STRING_MARK_MASK = 0xFFF00000u;
+constexpr uint32_t STRING_CAP_MASK = 0x000FFFFFu;
+
+inline int32_t *mem;          // game word memory: imem_max words, then EXTRA_WORDS
+inline uint8_t *memb;         // byte view of mem (byte address = word * 4 + k)
+inline uint16_t *memw;        // 16-bit view of mem (address = word * 2 + k)
+inline uint32_t mem_words;    // words the game may address: imem_max + EXTRA_WORDS
+inline int32_t nullstring[4]; // word index of the text of each temporary string buffer
+inline int32_t nstring;       // next temporary string buffer, 0..3
+inline char *filenames;       // directory listing name buffer (FILENAMES_BYTES, inside mem)
+
+// Predefined global variables (word indexes).
+namespace glob {
+constexpr int32_t mouse = 9, scroll = 23, m7 = 123, joy = 193, setup = 201, net = 212, m8 = 221,
+                  dirinfo = 261, fileinfo = 1287, video_modes = 1433, timer = 1529, text_z = 1539,
+                  fading = 1540, shift_state = 1541, ascii = 1542, scan_code = 1543,
+                  joy_status = 1545, restore_type = 1546, dump_type = 1547,
+                  max_process_time = 1548, fps = 1549, argc = 1550, argv = 1551, vsync = 1593,
+                  draw_z = 1594, num_video_modes = 1595, unit_size = 1596;
+constexpr int32_t first_free = 1597;  // first word of the game's own data
+}  // namespace glob
+
+// Fields of the mouse block.
+namespace mouse_f {
+constexpr int32_t x = 0, y = 1, z = 2, file = 3, graph = 4, angle = 5, size = 6, flags = 7,
+                  region = 8, left = 9, middle = 10, right = 11, cursor = 12, speed = 13;
+}
+
+// Predefined locals: word offsets inside a process record.
+namespace loc {
+constexpr int32_t id = 0, idscan = 1, ptype = 2, typescan = 3, status = 4, nparams = 5,
+                  params = 6, saved_ip = 7, saved_stack = 8, executed = 9, painted = 10,
+                  m8object = 11, oldctype = 12, frame_pct = 13, box_x0 = 14, box_y0 = 15,
+                  box_x1 = 16, box_y1 = 17, fdepth = 18, caller = 19, father = 20, son = 21,
+                  smallbro = 22, bigbro = 23, priority = 24, ctype = 25, x = 26, y = 27, z = 28,
+                  graph = 29, flags = 30, size = 31, angle = 32, region = 33, file = 34,
+                  xgraph = 35, height = 36, cnumber = 37, resolution = 38, radius = 39,
+                  m8_wall = 40, m8_sector = 41, m8_nextsector = 42, m8_step = 43;
+constexpr int32_t count = 44;  // predefined locals in every record
+}  // namespace loc
+
+// Process status values.
+enum : int32_t { ST_FREE = 0, ST_KILLED = 1, ST_ALIVE = 2, ST_ASLEEP = 3, ST_FROZEN = 4 };
+
+// Process table.
+inline int32_t imem;            // first free word; after start-up the first table record
+inline int32_t imem_max;        // words of mem proper
+inline int32_t iloc;            // address of the local-variable template
+inline int32_t iloc_len;        // record length in words (even)
+inline int32_t iloc_pub_len;    // public words copied on creation
+inline int32_t inicio_privadas; // next private local to initialise
+inline int32_t procesos;        // records in use in the table, root excluded
+inline int32_t id_init;         // root record
+inline int32_t id_start;        // first table record (main process)
+inline int32_t id_end;          // last table record in use
+inline int32_t id;              // record whose locals are addressed
+inline int32_t id2;             // creator during CALL and CLONE
+inline int32_t ide;             // process the scheduler started
+
+// Game memory layout for an image with these header sizes. Returns false when
+// the block cannot be allocated. Zero-fills mem and the string/argument areas,
+// stores the string buffer headers and points the views.
+bool mem_alloc(int32_t words);
+void mem_free();
+
+// True when v is the id of a record in use (odd, within the table, mem[v] = v).
+inline bool es_id(int32_t v) {
+  return (v & 1) && v >= id_init && v <= id_end && mem[v] == v;
+}
+
+// Record allocation for CALL (copies the template) and CLONE (copies `from`).
+// Both end the program through exer(2) when the table is full.
+int32_t nuevo_proceso_call();
+int32_t nuevo_proceso_clone(int32_t from);
+void enlaza_proceso(int32_t n, int32_t c, bool call_form);
+void elimina_proceso(int32_t p);
+
+// --------------------------------------------------------------- start-up ---
+
+inline int32_t hdr_flags;          // header word 0 with the flag bits removed
+inline bool trace_program;         // header flag 0x80 (kept, not acted on)
+inline bool ignore_errors;         // header flag 0x200: every runtime error is ignored
+inline bool demo;                  // header flag 0x400: blinking demo text
+inline char qorpath[4096];         // working directory at start-up
+inline long datastartpos;          // offset of the appended data archive, 0 none
+inline char exebin[4096];          // path of the player's own file when it carries an archive
+inline char packfile[4096];        // packed data file name, empty none
+inline int32_t npackfiles;         // entries of the packed data file
+inline uint8_t *packdir;           // its directory (28 bytes an entry)
+
+// Options of the player's command line (never seen by the game).
+struct Options {
+  bool headless = false;     // no window, no sound, virtual clock, no splash
+  long frames = -1;          // end after this many frames, -1 never
+  bool seed_given = false;
+  uint32_t seed = 0;         // random generator's start seed
+  bool trace = false;        // one line per built-in call on stderr
+  bool diagnostics = false;  // one line on stderr for each fatal end and runtime error
+  bool switch_dispatch = false;  // interpreter dispatch through a plain switch
+};
+inline Options opt;
+
+// Load result codes of cargar_imagen.
+enum LoadResult { LOAD_OK = 0, LOAD_REJECT, LOAD_NOMEM };
+
+// Reads a program image starting at `start` in f (whose readable end is
+// `file_end`), validates and inflates it into a freshly allocated mem.
+// Nothing is printed; the caller ends the process on failure.
+LoadResult cargar_imagen(FILE *f, long start, long file_end);
+
+// Copies up to 10 game arguments into mem (argc, argv words and strings).
+void copia_argumentos(int n, char **args);
+
+void inicializacion();
+void interprete();
+void finalizacion();
+void busca_packfile();
+int deraz_main(int argc, char **argv);
+
+// Fatal stop: restore the screen and keyboard, return to the start
+// directory and exit with code 26. `why` is printed with --diagnostics.
+[[noreturn]] void exer(int code, const char *why = nullptr);
+// Ends the process with `code` after restoring the host state (used by exit).
+[[noreturn]] void termina(int code);
+// Leaves the start directory as it was and ends the process.
+void vuelve_a_qorpath();
+
+// Sizes computed from the header words, exposed for tests.
+struct MemSizes {
+  int32_t iloc_len;
+  int32_t imem_max;
+  bool ok;  // false when the header sizes are absurd
+};
+MemSizes calcula_tamanos(int32_t h3, int32_t h5, int32_t h6, int32_t h8);
+
+// ------------------------------------------------------------ interpreter ---
+
+constexpr int32_t PILA_LEN = 2624;   // interpreter stack words
+constexpr int32_t PILA_GUARD = 8;    // slack before and after for one opcode's overrun
+constexpr int32_t PILA_CALL_MAX = 2048;
+constexpr int32_t STACK_SLOTS = 65535;
+
+inline int32_t pila_storage[PILA_GUARD + PILA_LEN + PILA_GUARD];
+inline int32_t *const pila = pila_storage + PILA_GUARD;  // pila[1] is the first pushed word
+inline int32_t ip;   // word index of the next instruction
+inline int32_t sp;   // index of the top of pila, 0 = empty
+
+// A suspended stack: bounds and the saved words.
+struct SavedStack {
+  int32_t from, to;
+  int32_t words[1];  // to - from + 1 words follow
+};
+inline SavedStack *stack[STACK_SLOTS];  // slot 0 unused
+
+void nucleo_exec();
+void guarda_pila(int32_t p, int32_t from, int32_t to);
+void carga_pila(int32_t p);
+void actualiza_pila(int32_t p, int32_t v);
+void libera_pilas();  // frees every saved stack (start-up and exit)
+void libera_pila_de(int32_t p);  // frees p's saved stack, if any
+
+// String helpers shared with the string built-ins. A string value of
+// 0..255 is one character; anything else is the word index of its text.
+// Every helper bounds its access to the game's memory.
+int32_t string_len(int32_t s);
+// Capacity in bytes of the string whose text is at word `w` (text length it can
+// hold, not counting the zero), bounded by the end of game memory.
+int32_t string_capacity(int32_t w);
+// Copies string or character `s` into the string at `dst`, truncating at its capacity.
+void string_copy(int32_t dst, int32_t s);
+
+// A memory violation of the game ends it like a fatal error.
+[[noreturn]] void fallo_memoria(const char *what, int64_t addr);
+
+// --------------------------------------------------------------- scheduler --
+
+inline int32_t reloj;              // clock in hundredths of a second
+inline int32_t o_reloj;            // last tick reading / 10
+inline int32_t ultimo_reloj;       // clock at the previous frame start
+inline double ireloj = 100.0 / 24; // frame interval in hundredths
+inline double freloj = 100.0 / 24; // clock time at which the next frame is due
+inline double virtual_reloj;       // headless clock (hundredths, with fraction)
+inline int32_t dfps = 24;          // requested frame rate, 4..100
+inline float ffps = 24.0f;         // smoothed measured rate
+inline int32_t game_fps = 24;
+inline int32_t max_saltos;         // frames that may skip drawing in a row, 0..10
+inline int32_t volcados_saltados;  // frames skipped so far in the current run
+inline int32_t saltar_volcado;     // 1 when the current frame skips its drawing
+inline int32_t old_restore_type, old_dump_type;
+inline int32_t error_kob;          // deferred mode-8 error, 0 none
+inline int32_t max_reloj;          // deadline of the current turn (not enforced)
+inline long frames_run;            // frames run since the first one
+inline bool salir;                 // the frame loop must end (window closed, frame limit)
+inline int32_t alt_x;              // Alt+X or window close requested
+
+int32_t get_reloj();
+void mainloop();
+void frame_start();
+void frame_end();
+
+// Hooks filled by later subsystems; each is called from the frame cycle.
+struct FrameHooks {
+  void (*poll_input)() = nullptr;          // frame_start: events
+  void (*read_mouse)() = nullptr;          // frame_start: mouse block
+  void (*move_pointer)() = nullptr;        // frame_end: warp the pointer
+  void (*restore_background)() = nullptr;  // frame_end: restore copia
+  void (*mode8)() = nullptr;               // frame_end: mode-8 objects and engine
+  void (*compose)() = nullptr;             // frame_end: paint-order loop
+  void (*demo_text)() = nullptr;           // frame_end: demo text
+  void (*palette_step)() = nullptr;        // frame_end: fade step
+  void (*present)() = nullptr;             // frame_end: present and record boxes
+  void (*in_splash)() = nullptr;           // mainloop: polls input while the splash lasts
+  bool (*splash_active)() = nullptr;
+};
+inline FrameHooks hooks;
+
+// Steps of inicializacion that belong to other subsystems, in start-up order.
+struct InitHooks {
+  void (*teclado)() = nullptr;         // keyboard and joystick (before interprete)
+  void (*pantalla)() = nullptr;        // copia, copia2, memory blocks, ghost table
+  void (*graficos)() = nullptr;        // slot 0 code table, fonts, texts, drawings
+  void (*semilla)() = nullptr;         // random seed
+  void (*modo_video)() = nullptr;      // open the video mode
+  void (*raton)() = nullptr;           // cursor from the mouse block
+  void (*paleta)() = nullptr;          // palette and fade state
+  void (*senos)() = nullptr;           // sine and cosine tables
+  void (*paleta_sistema)() = nullptr;  // the built-in system palette
+  void (*salida)() = nullptr;          // screen output
+  void (*ficheros)() = nullptr;        // open files, sounds, songs, sound device
+};
+inline InitHooks hooks_inicio;
+
+// Steps of the ways out that belong to other subsystems.
+struct ExitHooks {
+  void (*fundido)() = nullptr;   // finalizacion: fade the picture out
+  void (*rvmode)() = nullptr;    // restore the text video mode (close the window)
+  void (*teclado)() = nullptr;   // restore the keyboard
+  void (*ficheros)() = nullptr;  // finalizacion: close the game's files
+};
+inline ExitHooks hooks_salida;
+
+// A subsystem's own command-line options: returns true when argv[i] (and any
+// value, advancing i) was one of them.
+inline bool (*extra_opcion)(int argc, char **argv, int &i) = nullptr;
+
+// Every subsystem registers its hooks here (subsystems.cpp).
+void registra_subsistemas();
+// Mode-8 object destruction, set by that engine.
+inline void (*destruye_objeto_m8)(int32_t index) = nullptr;
+
+// ---------------------------------------------------------------- built-ins -
+
+constexpr int NUM_BUILTINS = 166;
+constexpr int MAX_OMITIDOS = 127;
+
+inline int32_t v_function;          // built-in being executed; -1 mouse pointer, -2 mode 8
+inline int32_t omitidos[MAX_OMITIDOS];
+inline int32_t nomitidos;
+inline int32_t *cuad;               // 64 x 64 squared differences
+inline int32_t last_c1 = 1;         // ink colour of the system font
+
+// A handler reads its arguments with arg(i) and returns the call's result;
+// the dispatcher removes the arguments and leaves the result.
+using BuiltinHandler = int32_t (*)();
+struct BuiltinInfo {
+  const char *name;
+  int argc;
+  BuiltinHandler handler;  // nullptr: the number has no handler in this player
+};
+extern const BuiltinInfo builtins[NUM_BUILTINS];
+
+// Dispatcher: reads the built-in number at ip, advances ip, runs the handler.
+void function();
+// Runtime error n: returns when ignored, otherwise ends the game.
+void e(int32_t n);
+void crea_cuad();
+void system_font();
+
+// Argument access for handlers: arg(0) is the first argument.
+inline int32_t builtin_argc;  // arguments of the built-in being executed
+inline int32_t arg(int i) { return pila[sp - builtin_argc + 1 + i]; }

@@ -1,0 +1,356 @@
+// The bytecode interpreter: nucleo_exec runs the current process from ip
+// until its turn ends. Also process creation, the end-of-code and frame
+// statements with their call-chain climb, saved stacks and string opcodes.
+// Writes ip, sp, id, id2, ide's executed mark, pila, stack, nstring.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/core.h"
+#include "core/opcodes.h"
+
+// ------------------------------------------------------------- safety ---
+
+void fallo_memoria(const char *what, int64_t addr) {
+  if (opt.diagnostics)
+    std::fprintf(stderr, "deraz: %s at %lld (ip %d, process %d)\n", what,
+                 static_cast<long long>(addr), ip, id);
+  exer(26, nullptr);
+}
+
+// Record addresses stored in game-writable locals are only followed when
+// they name a record of the process table.
+static inline bool es_registro(int32_t v) {
+  return v >= id_init && v <= id_end && ((v - id_init) % iloc_len) == 0;
+}
+
+// Division with defined results: x / 0 and x % 0 give 0, INT_MIN / -1 wraps.
+static inline int32_t div32(int32_t a, int32_t b) {
+  if (b == 0) return 0;
+  if (b == -1) return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+  return a / b;
+}
+static inline int32_t mod32(int32_t a, int32_t b) {
+  if (b == 0 || b == -1) return 0;
+  return a % b;
+}
+
+// --------------------------------------------------------- saved stacks ---
+
+static int32_t stack_libre = 1;  // no free slot lies below this one
+
+void guarda_pila(int32_t p, int32_t from, int32_t to) {
+  if (from < 0 || to >= PILA_LEN + PILA_GUARD || from > to + 1) fallo_memoria("bad stack range", from);
+  int32_t s = stack_libre;
+  while (s < STACK_SLOTS && stack[s]) s++;
+  if (s >= STACK_SLOTS) exer(26, "saved-stack table full");
+  int32_t n = to - from + 1;
+  auto *b = static_cast<SavedStack *>(std::malloc(sizeof(SavedStack) + sizeof(int32_t) * n));
+  if (!b) {
+    mem[p + loc::saved_stack] = 0;
+    return;
+  }
+  b->from = from;
+  b->to = to;
+  if (n > 0) std::memcpy(b->words, &pila[from], sizeof(int32_t) * n);
+  stack[s] = b;
+  stack_libre = s + 1;
+  mem[p + loc::saved_stack] = s;
+}
+
+static void libera_slot(int32_t s) {
+  std::free(stack[s]);
+  stack[s] = nullptr;
+  if (s < stack_libre) stack_libre = s;
+}
+
+void carga_pila(int32_t p) {
+  int32_t s = mem[p + loc::saved_stack];
+  if (s == 0) {
+    sp = 0;
+    return;
+  }
+  if (s < 1 || s >= STACK_SLOTS || !stack[s]) fallo_memoria("bad saved stack", s);
+  SavedStack *b = stack[s];
+  int32_t n = b->to - b->from + 1;
+  if (n > 0) std::memcpy(&pila[b->from], b->words, sizeof(int32_t) * n);
+  sp = b->to;
+  mem[p + loc::saved_stack] = 0;
+  libera_slot(s);
+}
+
+void actualiza_pila(int32_t p, int32_t v) {
+  int32_t s = mem[p + loc::saved_stack];
+  if (s < 1 || s >= STACK_SLOTS || !stack[s]) return;
+  SavedStack *b = stack[s];
+  if (b->to >= b->from) b->words[b->to - b->from] = v;
+}
+
+void libera_pila_de(int32_t p) {
+  int32_t s = mem[p + loc::saved_stack];
+  if (s >= 1 && s < STACK_SLOTS && stack[s]) libera_slot(s);
+  mem[p + loc::saved_stack] = 0;
+}
+
+void libera_pilas() {
+  for (int32_t s = 1; s < STACK_SLOTS; s++)
+    if (stack[s]) libera_slot(s);
+  stack_libre = 1;
+}
+
+// -------------------------------------------------------------- strings ---
+
+// Byte pointer and bounded length of the text at word w.
+static inline const char *texto(int32_t w, size_t &max) {
+  if (static_cast<uint32_t>(w) >= mem_words) fallo_memoria("string outside memory", w);
+  max = (static_cast<size_t>(mem_words) - static_cast<uint32_t>(w)) * 4;
+  return reinterpret_cast<const char *>(memb) + static_cast<size_t>(w) * 4;
+}
+
+int32_t string_len(int32_t s) {
+  if (static_cast<uint32_t>(s) < 256) return 1;
+  size_t max;
+  const char *t = texto(s, max);
+  const void *z = std::memchr(t, 0, max);
+  return static_cast<int32_t>(z ? static_cast<const char *>(z) - t : max);
+}
+
+int32_t string_capacity(int32_t w) {
+  size_t max;
+  texto(w, max);
+  size_t cap = max - 1;
+  if (w >= 1) {
+    uint32_t h = static_cast<uint32_t>(mem[w - 1]);
+    if ((h & STRING_MARK_MASK) == STRING_MARK && (h & STRING_CAP_MASK) < cap) cap = h & STRING_CAP_MASK;
+  }
+  return static_cast<int32_t>(cap);
+}
+
+// Text of a string value into buf (a character becomes a one-character
+// string); returns its length, at most `lim`.
+static int32_t lee_string(int32_t s, char *buf, int32_t lim) {
+  if (static_cast<uint32_t>(s) < 256) {
+    buf[0] = static_cast<char>(s);
+    buf[1] = 0;
+    return 1;
+  }
+  size_t max;
+  const char *t = texto(s, max);
+  int32_t n = 0;
+  while (n < lim && static_cast<size_t>(n) < max && t[n]) n++;
+  std::memcpy(buf, t, static_cast<size_t>(n));
+  buf[n] = 0;
+  return n;
+}
+
+constexpr int32_t STR_SCRATCH = 4096;
+
+// Writes text (len bytes) into the string at dst, cut at its capacity.
+static void escribe_string(int32_t dst, const char *text, int32_t len) {
+  int32_t cap = string_capacity(dst);
+  if (len > cap) len = cap;
+  char *d = reinterpret_cast<char *>(memb) + static_cast<size_t>(dst) * 4;
+  std::memmove(d, text, static_cast<size_t>(len));
+  d[len] = 0;
+}
+
+void string_copy(int32_t dst, int32_t s) {
+  static char buf[STR_SCRATCH + 1];
+  int32_t n = lee_string(s, buf, STR_SCRATCH);
+  escribe_string(dst, buf, n);
+}
+
+static int32_t siguiente_temporal() {
+  int32_t t = nullstring[nstring];
+  nstring = (nstring + 1) & 3;
+  return t;
+}
+
+static int32_t str_concat(int32_t a, int32_t b, bool to_temp) {
+  static char buf[2 * STR_SCRATCH + 2];
+  int32_t n = lee_string(a, buf, STR_SCRATCH);
+  n += lee_string(b, buf + n, STR_SCRATCH);
+  int32_t dst = to_temp ? siguiente_temporal() : a;
+  if (static_cast<uint32_t>(dst) < 256) fallo_memoria("string store to a character", dst);
+  escribe_string(dst, buf, n);
+  return dst;
+}
+
+// STRTRIM (to a temporary buffer) and STRTRIMA (in place).
+static int32_t str_trim(int32_t a, int32_t n, bool to_temp) {
+  static char buf[STR_SCRATCH + 2048];
+  int32_t len = lee_string(a, buf, STR_SCRATCH);
+  int32_t dst = a;
+  if (to_temp) {
+    dst = siguiente_temporal();
+    // A temporary buffer holds 1027 characters and its zero.
+    if (string_len(a) > 1027) {
+      memb[static_cast<size_t>(dst) * 4] = 0;
+      return dst;
+    }
+  } else if (static_cast<uint32_t>(a) < 256) {
+    fallo_memoria("string store to a character", a);
+  }
+  int32_t cap = to_temp ? 1027 : string_capacity(dst);
+  if (n > 0) {
+    len = n >= len ? 0 : len - n;
+  } else if (n < 0) {
+    int64_t m = static_cast<int64_t>(len) - n;
+    if (to_temp && m > 1025) m = 1025;
+    if (m > cap) m = cap;
+    for (int32_t i = len; i < m; i++) buf[i] = ' ';
+    len = static_cast<int32_t>(m);
+  }
+  if (len > cap) len = cap;
+  char *d = reinterpret_cast<char *>(memb) + static_cast<size_t>(dst) * 4;
+  std::memmove(d, buf, static_cast<size_t>(len));
+  d[len] = 0;
+  return dst;
+}
+
+static int32_t str_compara(int32_t a, int32_t b) {
+  if (static_cast<uint32_t>(a) < 256 && static_cast<uint32_t>(b) < 256) return a < b ? -1 : a > b;
+  static char ba[STR_SCRATCH + 1], bb[STR_SCRATCH + 1];
+  lee_string(a, ba, STR_SCRATCH);
+  lee_string(b, bb, STR_SCRATCH);
+  int r = std::strcmp(ba, bb);
+  return r < 0 ? -1 : r > 0;
+}
+
+// STRPAD: s[i] is about to be written by ASSIGNB. Positions past the end are
+// filled with spaces. An index outside the string's capacity would write
+// outside the string, so it ends the game.
+static void str_pad(int32_t s, int32_t i) {
+  if (static_cast<uint32_t>(s) < 256) fallo_memoria("string index on a character", s);
+  int32_t cap = string_capacity(s);
+  if (i < 0 || i >= cap) fallo_memoria("string index outside the string", i);
+  int32_t len = string_len(s);
+  if (i >= len) {
+    char *d = reinterpret_cast<char *>(memb) + static_cast<size_t>(s) * 4;
+    for (int32_t k = len; k < i; k++) d[k] = ' ';
+    d[i + 1] = 0;
+  }
+}
+
+// ------------------------------------------------- creation and endings ---
+
+// CALL: ip addresses the operand (the entry address).
+static void op_call() {
+  int32_t o = mem[ip];
+  mem[id + loc::saved_ip] = ip + 1;
+  id2 = id;
+  if (sp > PILA_CALL_MAX) exer(3, "interpreter stack overflow");
+  int32_t n = nuevo_proceso_call();
+  enlaza_proceso(n, id2, true);
+  if (static_cast<uint32_t>(o) + 2 >= mem_words) fallo_memoria("call outside memory", o);
+  if (mem[o + 2] == 0) mem[n + loc::fdepth] = mem[id2 + loc::fdepth] + 1;
+  id = n;
+  ip = o;
+}
+
+// CLONE: ip addresses the operand (where the cloning process continues).
+static void op_clone() {
+  int32_t o = mem[ip];
+  id2 = id;
+  int32_t n = nuevo_proceso_clone(id2);
+  mem[n + loc::saved_ip] = ip + 1;
+  enlaza_proceso(n, id2, false);
+  id = id2;
+  ip = o;
+}
+
+// Index of r's first argument, where its call's result goes.
+static inline int32_t base_resultado(int32_t r) {
+  int32_t b = mem[r + loc::params] - mem[r + loc::nparams];
+  if (b < 0 || b >= PILA_LEN) fallo_memoria("stack index of a result", b);
+  return b;
+}
+
+// RET and RETVAL. Returns true when a waiting caller continues (ip set).
+static bool op_return(bool with_value, int32_t value) {
+  int32_t r = id;
+  sp = base_resultado(r);
+  pila[sp] = with_value ? value : r;
+  int32_t c = mem[r + loc::caller];
+  id = c;
+  elimina_proceso(r);
+  if (c & 1) {
+    if (!es_registro(c)) return false;
+    ip = mem[c + loc::saved_ip];
+    return true;
+  }
+  if (with_value && c != 0 && es_registro(c - 1)) actualiza_pila(c - 1, value);
+  return false;
+}
+
+// FRAME (pct < 0) and FRAMEP. Returns true when a caller continues.
+static bool op_frame(bool percent) {
+  int32_t r = id;
+  mem[r + loc::saved_ip] = ip;
+  mem[r + loc::idscan] = mem[r + loc::typescan] = 0;
+  sp = base_resultado(r);
+  pila[sp] = r;
+  // Each step climbs to a caller of the chain; the table bounds the climb.
+  for (int32_t pasos = (id_end - id_init) / iloc_len + 1; pasos > 0; pasos--) {
+    int32_t c = mem[r + loc::caller];
+    if (!(c & 1) || !es_registro(c)) break;
+    ip = mem[c + loc::saved_ip];
+    if (mem[r + loc::fdepth] == 0) {
+      mem[r + loc::caller] = 0;
+      if (!percent) mem[r + loc::executed] = 1;
+      id = c;
+      return true;
+    }
+    mem[r + loc::caller] = c + 1;
+    guarda_pila(c, base_resultado(c), sp);
+    mem[c + loc::status] = ST_ASLEEP;
+    mem[c + loc::idscan] = mem[c + loc::typescan] = 0;
+    sp = base_resultado(c);
+    pila[sp] = c;
+    id = c;
+    r = c;
+  }
+  if (!percent) mem[ide + loc::executed] = 1;
+  return false;
+}
+
+// Parameter index for the binding opcodes.
+static inline int32_t siguiente_param() {
+  int32_t pr = mem[id + loc::params];
+  if (pr < 0 || pr >= PILA_LEN + PILA_GUARD) fallo_memoria("parameter outside the stack", pr);
+  mem[id + loc::params] = pr + 1;
+  return pila[pr];
+}
+
+// Value bound to a byte or 16-bit unit by BINDBYTE/BINDWORD.
+static inline uint32_t valor_bind(int32_t p, bool word) {
+  if (p <= 255) return static_cast<uint32_t>(p);
+  if (p < imem_max + ARGS_OFFSET) {
+    if (static_cast<uint32_t>(p) >= mem_words) fallo_memoria("string outside memory", p);
+    return word ? memw[static_cast<size_t>(p) * 2] : memb[static_cast<size_t>(p) * 4];
+  }
+  return static_cast<uint32_t>(p);
+}
+
+// ------------------------------------------------------------ the loop ---
+
+// The turn loop is written once and instantiated twice: with a table of
+// labels (computed goto) and with a plain switch.
+#define DERAZ_INTERP_NAME nucleo_exec_goto
+#define DERAZ_COMPUTED_GOTO 1
+#include "core/interp_loop.inc"
+#undef DERAZ_INTERP_NAME
+#undef DERAZ_COMPUTED_GOTO
+
+#define DERAZ_INTERP_NAME nucleo_exec_switch
+#define DERAZ_COMPUTED_GOTO 0
+#include "core/interp_loop.inc"
+#undef DERAZ_INTERP_NAME
+#undef DERAZ_COMPUTED_GOTO
+
+void nucleo_exec() {
+  if (opt.switch_dispatch)
+    nucleo_exec_switch();
+  else
+    nucleo_exec_goto();
+}

@@ -1,0 +1,184 @@
+// The frame cycle: mainloop, frame_start, frame_end, the clock and the
+// frame pacing, and the process built-ins signal, let_me_alone, exit and
+// set_fps. Writes the clock globals, timers, fps, executed marks, statuses.
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "core/core.h"
+#include "platform/platform.h"
+
+int32_t get_reloj() {
+  uint32_t t;
+  if (opt.headless)
+    t = static_cast<uint32_t>(std::floor(virtual_reloj * 10.0 + 1e-6));
+  else
+    t = plat_ticks();
+  int32_t ahora = static_cast<int32_t>(t / 10);
+  reloj += ahora - o_reloj;
+  o_reloj = ahora;
+  return reloj;
+}
+
+void frame_start() {
+  mem[glob::ascii] = 0;
+  mem[glob::scan_code] = 0;
+  if (hooks.poll_input) hooks.poll_input();
+
+  for (int32_t i = id_start; i <= id_end; i += iloc_len)
+    if (mem[i + loc::status] == ST_KILLED) elimina_proceso(i);
+
+  int32_t ahora = get_reloj();
+  int32_t pasado = ahora - ultimo_reloj;
+  for (int i = 0; i < 10; i++)
+    mem[glob::timer + i] = static_cast<int32_t>(static_cast<uint32_t>(mem[glob::timer + i]) + pasado);
+  if (pasado > 0) {
+    ffps = (ffps * 9.0f + 100.0f / static_cast<float>(pasado)) / 10.0f;
+    mem[glob::fps] = static_cast<int32_t>(ffps);
+    ultimo_reloj = ahora;
+  }
+
+  if (opt.headless) {
+    // The virtual clock is always on time: no waiting, nothing skipped.
+    volcados_saltados = 0;
+    saltar_volcado = 0;
+    freloj += ireloj;
+  } else if (ahora <= freloj + ireloj / 3) {
+    int32_t objetivo = static_cast<int32_t>(freloj);
+    while (get_reloj() < objetivo) {
+      int32_t ms = objetivo - ahora - 1;
+      plat_delay(ms > 0 ? static_cast<uint32_t>(ms) : 0);
+    }
+    volcados_saltados = 0;
+    saltar_volcado = 0;
+    freloj += ireloj;
+  } else if (volcados_saltados < max_saltos) {
+    volcados_saltados++;
+    saltar_volcado = 1;
+    freloj += ireloj;
+  } else {
+    freloj = ahora + ireloj;
+    volcados_saltados = 0;
+    saltar_volcado = 0;
+  }
+
+  for (int32_t i = id_start; i <= id_end; i += iloc_len) mem[i + loc::executed] = 0;
+  if (hooks.read_mouse) hooks.read_mouse();
+}
+
+void frame_end() {
+  if (hooks.move_pointer) hooks.move_pointer();
+  if (saltar_volcado) return;
+  if (hooks.restore_background) hooks.restore_background();
+  if (hooks.mode8) hooks.mode8();
+  for (int32_t i = id_start; i <= id_end; i += iloc_len) {
+    mem[i + loc::executed] = 0;
+    mem[i + loc::box_x1] = -1;
+  }
+  if (hooks.compose) hooks.compose();
+  if (demo && hooks.demo_text) hooks.demo_text();
+  if (hooks.palette_step) hooks.palette_step();
+  if (hooks.present) hooks.present();
+}
+
+void mainloop() {
+  if (hooks.splash_active && hooks.splash_active()) {
+    if (hooks.in_splash) hooks.in_splash();
+    return;
+  }
+  error_kob = 0;
+  frame_start();
+  old_dump_type = mem[glob::dump_type];
+  old_restore_type = mem[glob::restore_type];
+
+  for (;;) {
+    int32_t elegido = 0, mejor = INT_MIN;
+    for (int32_t i = id_start; i <= id_end; i += iloc_len)
+      if (mem[i + loc::status] == ST_ALIVE && mem[i + loc::executed] == 0 && mem[i + loc::priority] > mejor) {
+        mejor = mem[i + loc::priority];
+        elegido = i;
+      }
+    if (!elegido) break;
+    if (mem[elegido + loc::frame_pct] < 100) {
+      id = ide = elegido;
+      ip = mem[elegido + loc::saved_ip];
+      carga_pila(elegido);
+      max_reloj = reloj + mem[glob::max_process_time];
+      nucleo_exec();
+      id = elegido;
+      // A turn that ended without its frame statement marking the process
+      // (a FRAMEP below 100, or a return into a caller that left) may run again.
+    } else {
+      mem[elegido + loc::frame_pct] -= 100;
+      mem[elegido + loc::executed] = 1;
+    }
+  }
+
+  frame_end();
+  if (error_kob) {
+    v_function = -2;
+    e(error_kob);
+  }
+  frames_run++;
+  if (opt.frames >= 0 && frames_run >= opt.frames) salir = true;
+  if (opt.headless) virtual_reloj += ireloj;
+}
+
+// ------------------------------------------------------------ built-ins ---
+
+// Status for signal value s (s < 100 on one process, 100.. on a family).
+static inline int32_t estado_senal(int32_t s) { return s < 100 ? s + 1 : s - 99; }
+
+// Gives status st to every descendant of p. The walk is bounded by the
+// table size so that corrupted family links cannot make it loop.
+static void senal_familia(int32_t p, int32_t st) {
+  std::vector<int32_t> pendientes{p};
+  int64_t limite = static_cast<int64_t>(id_end - id_init) / iloc_len + 2;
+  while (!pendientes.empty() && limite-- > 0) {
+    int32_t q = pendientes.back();
+    pendientes.pop_back();
+    for (int32_t h = mem[q + loc::son]; h != 0 && es_id(h) && limite-- > 0; h = mem[h + loc::bigbro]) {
+      mem[h + loc::status] = st;
+      pendientes.push_back(h);
+    }
+  }
+}
+
+// Signal values outside 0..3 and 100..103 would store statuses without a
+// meaning (a free record that was never removed, among others): they are
+// ignored.
+static void senal_a(int32_t p, int32_t s) {
+  int32_t st = estado_senal(s);
+  if (st < ST_KILLED || st > ST_FROZEN) return;
+  mem[p + loc::status] = st;
+  if (s >= 100) senal_familia(p, st);
+}
+
+int32_t bi_signal() {
+  int32_t target = arg(0), s = arg(1);
+  if (es_id(target)) {
+    if (mem[target + loc::status] == ST_FREE) return 0;
+    senal_a(target, s);
+    return target;
+  }
+  for (int32_t i = id_start; i <= id_end; i += iloc_len)
+    if (mem[i + loc::status] != ST_FREE && mem[i + loc::ptype] == target) senal_a(i, s);
+  return 0;
+}
+
+int32_t bi_let_me_alone() {
+  for (int32_t i = id_start; i <= id_end; i += iloc_len)
+    if (mem[i + loc::status] != ST_FREE && i != id) mem[i + loc::status] = ST_KILLED;
+  return 0;
+}
+
+int32_t bi_exit() { termina(arg(builtin_argc - 1)); }
+
+int32_t bi_set_fps() {
+  int32_t fps = arg(0), skip = arg(1);
+  max_saltos = skip < 0 ? 0 : skip > 10 ? 10 : skip;
+  dfps = fps < 4 ? 4 : fps > 100 ? 100 : fps;
+  game_fps = dfps;
+  ireloj = static_cast<double>(100.0f / static_cast<float>(dfps));
+  return dfps;
+}

@@ -1,0 +1,467 @@
+// Start-up and shutdown: finding and loading the program image, sizing mem,
+// copying the arguments, inicializacion, the frame loop's driver and every
+// way out of the process. Writes the start-up globals and the header state.
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "input/input.h"
+#include "platform/platform.h"
+#include "resources/resources.h"
+#include "video/video.h"
+
+#ifndef DERAZ_VERSION
+#define DERAZ_VERSION "0.1"
+#endif
+
+static const char *const USAGE =
+    "usage: deraz [options] [--] IMAGE [game arguments...]  (deraz --help for options)";
+
+// Limit on words of mem; beyond it a header is taken as lying.
+constexpr int64_t IMEM_ABSURD = 1LL << 28;
+
+static uint32_t rd32(const uint8_t *p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+MemSizes calcula_tamanos(int32_t h3, int32_t h5, int32_t h6, int32_t h8) {
+  MemSizes m{0, 0, false};
+  if (h5 < 0 || h6 < loc::count || h8 < glob::first_free) return m;
+  int64_t len = static_cast<int64_t>(h5) + h6;
+  len += len & 1;
+  if (len > IMEM_ABSURD) return m;
+  int64_t words;
+  if (h3 > 0) {
+    words = h8 + (static_cast<int64_t>(h3) + 1) * len + 2;
+  } else {
+    words = h8 + 129 * len + 2;
+    if (words < IMEM_MIN_AUTO) words = IMEM_MIN_AUTO;
+    if (words > IMEM_MAX_AUTO) words = IMEM_MAX_AUTO;
+  }
+  // The root and main records must fit after the image, made odd.
+  if (words > IMEM_ABSURD || words < h8 + 1 + 2 * len) return m;
+  m.iloc_len = static_cast<int32_t>(len);
+  m.imem_max = static_cast<int32_t>(words);
+  m.ok = true;
+  return m;
+}
+
+LoadResult cargar_imagen(FILE *f, long start, long file_end) {
+  uint8_t stub[3];
+  if (start < 0 || file_end - start < 3) return LOAD_REJECT;
+  if (fseek(f, start, SEEK_SET) != 0 || fread(stub, 1, 3, f) != 3) return LOAD_REJECT;
+  long s;
+  if (stub[2] == 0x6A)
+    s = 602;
+  else if (stub[2] == 0x90)
+    s = 11984;
+  else
+    return LOAD_REJECT;
+  if (file_end - start < s + 40) return LOAD_REJECT;
+
+  uint8_t hb[40];
+  if (fseek(f, start + s, SEEK_SET) != 0 || fread(hb, 1, 40, f) != 40) return LOAD_REJECT;
+  int32_t h[10];
+  for (int i = 0; i < 10; i++) h[i] = static_cast<int32_t>(rd32(hb + 4 * i));
+
+  MemSizes m = calcula_tamanos(h[3], h[5], h[6], h[8]);
+  if (!m.ok) return LOAD_REJECT;
+  // The template must lie inside the image, and the inflated words must fit
+  // below the first record.
+  if (h[2] < 0 || static_cast<int64_t>(h[2]) + h[6] > h[8]) return LOAD_REJECT;
+  if (h[9] < 0 || static_cast<int64_t>(h[9]) > (static_cast<int64_t>(h[8]) - 9) * 4) return LOAD_REJECT;
+
+  long zlen = file_end - (start + s + 40);
+  std::vector<uint8_t> z;
+  try {
+    z.resize(static_cast<size_t>(zlen));
+  } catch (...) {
+    return LOAD_NOMEM;
+  }
+  if (zlen > 0 && fread(z.data(), 1, z.size(), f) != z.size()) return LOAD_REJECT;
+
+  if (!mem_alloc(m.imem_max)) return LOAD_NOMEM;
+  for (int i = 0; i < 10; i++) mem[i] = h[i];
+  uLongf out = static_cast<uLongf>(h[9]);
+  // uncompress stops at the end of the zlib stream: the archive and the
+  // trailer that may follow it are not read.
+  int r = uncompress(reinterpret_cast<Bytef *>(mem + 9), &out, z.data(), static_cast<uLong>(z.size()));
+  if (r != Z_OK || out != static_cast<uLongf>(h[9])) {
+    mem_free();
+    return LOAD_REJECT;
+  }
+  // Words 0..8 hold the header as read; the stream overwrote word 9 on.
+  for (int i = 0; i < 9; i++) mem[i] = h[i];
+
+  uint32_t flags = static_cast<uint32_t>(mem[0]);
+  trace_program = ignore_errors = demo = false;
+  if (flags & 0x80) trace_program = true, flags -= 0x80;
+  if (flags & 0x200) ignore_errors = true, flags -= 0x200;
+  if (flags & 0x400) demo = true, flags -= 0x400;
+  mem[0] = static_cast<int32_t>(flags);
+  if (flags > 1) {
+    mem_free();
+    return LOAD_REJECT;
+  }
+  hdr_flags = static_cast<int32_t>(flags);
+  return LOAD_OK;
+}
+
+void copia_argumentos(int n, char **args) {
+  if (n > 10) n = 10;
+  if (n < 0) n = 0;
+  mem[glob::argc] = n;
+  int32_t w = imem_max + ARGS_OFFSET;
+  const int32_t fin = w + ARGS_WORDS;
+  for (int i = 0; i < 10; i++) mem[glob::argv + i] = 0;
+  for (int i = 0; i < n; i++) {
+    size_t len = std::strlen(args[i]);
+    int32_t words = static_cast<int32_t>((len + 1 + 3) / 4);
+    // Arguments that no longer fit in the area are cut to what is left (at
+    // least the terminating zero); an area already full gives empty strings
+    // pointing at its last word.
+    if (w + words > fin) {
+      if (w >= fin) w = fin - 1;
+      words = fin - w;
+      len = static_cast<size_t>(words) * 4 - 1;
+    }
+    std::memcpy(&memb[w * 4], args[i], len);
+    memb[w * 4 + len] = 0;
+    mem[glob::argv + i] = w;
+    w += words;
+  }
+}
+
+// ------------------------------------------------------------- ways out ---
+
+static bool vuelto = false;
+
+void vuelve_a_qorpath() {
+  if (!vuelto && qorpath[0]) plat_chdir(qorpath);
+  vuelto = true;
+}
+
+static void restaura_host() {
+  if (hooks_salida.rvmode) hooks_salida.rvmode();
+  if (hooks_salida.teclado) hooks_salida.teclado();
+  vuelve_a_qorpath();
+}
+
+void termina(int code) {
+  restaura_host();
+  plat_quit();
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+void exer(int code, const char *why) {
+  if (opt.diagnostics)
+    std::fprintf(stderr, "deraz: fatal (%d): %s\n", code, why ? why : "start-up failure");
+  termina(26);
+}
+
+// ------------------------------------------------------- inicializacion ---
+
+void inicializacion() {
+  libera_pilas();
+
+  iloc = mem[2];
+  inicio_privadas = iloc_pub_len = mem[6];
+  iloc_len = mem[6] + mem[5];
+  if (iloc_len & 1) iloc_len++;
+  imem = mem[8];
+  if (!(imem & 1)) imem++;
+
+  if (hooks_inicio.pantalla) hooks_inicio.pantalla();  // copia, copia2, qormalloc, ghost
+  crea_cuad();
+
+  procesos = 1;
+  id_init = imem;
+  imem += iloc_len;
+  id_start = id_end = imem;
+  mem[iloc + loc::box_x1] = -1;
+  for (int32_t r : {id_init, id_start}) {
+    std::memcpy(&mem[r], &mem[iloc], static_cast<size_t>(iloc_pub_len) * 4);
+    mem[r + loc::id] = r;
+    mem[r + loc::idscan] = r;
+    mem[r + loc::status] = ST_ALIVE;
+  }
+  mem[id_start + loc::saved_ip] = mem[1];
+  mem[id_init + loc::son] = id_start;
+  mem[id_start + loc::father] = id_init;
+
+  for (auto &r : region) r = Region{0, vga_an, 0, vga_al};
+
+  for (auto &slot : g) slot = FileSlot{nullptr, nullptr};
+  if (hooks_inicio.graficos) hooks_inicio.graficos();  // slot 0 table, fonts, texts, drawings
+  std::memset(&mem[glob::video_modes], 0, 96 * 4);
+
+  system_font();
+  if (hooks_inicio.semilla) hooks_inicio.semilla();
+
+  static const int32_t modos[6][2] = {{320, 200}, {320, 240}, {320, 400},
+                                      {360, 240}, {360, 360}, {376, 282}};
+  mem[glob::num_video_modes] = 6;
+  for (int i = 0; i < 6; i++) {
+    mem[glob::video_modes + 3 * i] = modos[i][0];
+    mem[glob::video_modes + 3 * i + 1] = modos[i][1];
+    mem[glob::video_modes + 3 * i + 2] = modos[i][0] * 1000 + modos[i][1];
+  }
+
+  if (hooks_inicio.modo_video) hooks_inicio.modo_video();  // open the video mode
+  if (hooks_inicio.raton) hooks_inicio.raton();            // cursor from the mouse block
+  if (hooks_inicio.paleta) hooks_inicio.paleta();          // palette cleared, fade state
+
+  std::memset(&mem[glob::dirinfo], 0, 1026 * 4);
+  mem[glob::mouse + mouse_f::z] = -512;
+  mem[glob::mouse + mouse_f::x] = vga_an / 2;
+  mem[glob::mouse + mouse_f::y] = vga_al / 2;
+  mem[glob::mouse + mouse_f::size] = 100;
+  mem[glob::mouse + mouse_f::speed] = 2;
+  for (int i = 0; i < 10; i++) {
+    int32_t s = glob::scroll + 10 * i;
+    mem[s + 0] = 512;
+    mem[s + 2] = 200;
+    mem[s + 4] = mem[s + 5] = -1;
+    int32_t m = glob::m7 + 7 * i;
+    mem[m + 0] = 256;
+    mem[m + 2] = 32;
+    mem[m + 3] = 64;
+    mem[m + 5] = 256;
+    mem[glob::m8 + 4 * i] = 256;
+  }
+
+  reloj = ultimo_reloj = o_reloj = 0;
+  virtual_reloj = 0;
+  ireloj = freloj = 100.0 / 24;
+  dfps = game_fps = 24;
+  max_saltos = 0;
+  volcados_saltados = saltar_volcado = 0;
+  nomitidos = 0;
+  frames_run = 0;
+
+  if (hooks_inicio.senos) hooks_inicio.senos();              // sine tables
+  if (hooks_inicio.paleta_sistema) hooks_inicio.paleta_sistema();
+
+  packfile[0] = 0;
+  npackfiles = 0;
+  busca_packfile();
+
+  if (hooks_inicio.salida) hooks_inicio.salida();  // screen output
+  if (hooks_inicio.ficheros) hooks_inicio.ficheros();  // open files, sounds, songs
+}
+
+void busca_packfile() {
+  uint32_t s = 0;
+  for (int i = 0; i <= 8; i++) s = (s << 1) ^ static_cast<uint32_t>(mem[i]);
+  for (const std::string &name : plat_list_dir(".")) {
+    if (!plat_is_regular_file(name.c_str())) continue;
+    FILE *f = std::fopen(name.c_str(), "rb");
+    if (!f) continue;
+    uint8_t h[24];
+    bool es = std::fread(h, 1, 24, f) == 24 && std::memcmp(h, "dat\x1a\x0d\x0a\x00", 7) == 0;
+    int32_t n = es ? static_cast<int32_t>(rd32(h + 20)) : 0;
+    if (es && n > 0 && (rd32(h + 8) == s || rd32(h + 12) == s || rd32(h + 16) == s)) {
+      // The directory must lie inside the file; a count that claims more
+      // entries than the file can hold is refused like an unreadable one.
+      std::fseek(f, 0, SEEK_END);
+      long size = std::ftell(f);
+      if (size >= 24 && static_cast<int64_t>(n) * 28 <= size - 24) {
+        uint8_t *dir = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(n) * 28));
+        if (dir && std::fseek(f, 24, SEEK_SET) == 0 &&
+            std::fread(dir, 28, static_cast<size_t>(n), f) == static_cast<size_t>(n)) {
+          std::free(packdir);
+          packdir = dir;
+          std::snprintf(packfile, sizeof packfile, "%s", name.c_str());
+          npackfiles = n;
+        } else {
+          std::free(dir);
+        }
+      }
+      std::fclose(f);
+      return;
+    }
+    std::fclose(f);
+  }
+}
+
+void interprete() {
+  inicializacion();
+  while (procesos != 0 && !(kbdFLAGS[1] && kbdFLAGS[29]) && !alt_x && !salir) mainloop();
+  finalizacion();
+}
+
+void finalizacion() {
+  if (hooks_salida.fundido) hooks_salida.fundido();  // fade out to black
+  if (hooks_salida.rvmode) hooks_salida.rvmode();
+  if (hooks_salida.teclado) hooks_salida.teclado();
+  if (hooks_salida.ficheros) hooks_salida.ficheros();  // close the game's files
+  hooks_salida.rvmode = nullptr;
+  hooks_salida.teclado = nullptr;
+}
+
+// ------------------------------------------------------------ the player ---
+
+static void help() {
+  std::printf(
+      "Deraz " DERAZ_VERSION ": a player for program images of the game-creation system.\n\n"
+      "%s\n\n"
+      "Options (before the image name; `--` ends them):\n"
+      "  --headless        no window and no sound; frames run back to back on a virtual clock\n"
+      "  --frames N        end after N frames as if the window were closed\n"
+      "  --seed N          start seed of the random generator\n"
+      "  --trace           one line per built-in call on stderr\n"
+      "  --diagnostics     one line on stderr for each fatal end and runtime error\n"
+      "  --switch-dispatch run the interpreter through its plain switch\n"
+      "  --help, --version\n\n"
+      "Without an image the player runs the game appended to its own file.\n"
+      "Every ending exits with code 26 except the game's own exit.\n",
+      USAGE);
+}
+
+static bool numero(const char *s, long &v) {
+  char *end;
+  v = std::strtol(s, &end, 0);
+  return *s && !*end;
+}
+
+// Parses the player's options; returns the index of the first argument that
+// is not one, or -1 when the process must end with `salida`.
+static int opciones(int argc, char **argv, int &salida) {
+  int i = 1;
+  for (; i < argc; i++) {
+    const char *a = argv[i];
+    if (std::strcmp(a, "--") == 0) return i + 1;
+    if (std::strncmp(a, "--", 2) != 0) return i;
+    long v = 0;
+    auto valor = [&](const char *name) -> bool {
+      if (i + 1 >= argc || !numero(argv[i + 1], v)) {
+        std::fprintf(stderr, "deraz: %s needs a number\n%s\n", name, USAGE);
+        return false;
+      }
+      i++;
+      return true;
+    };
+    if (!std::strcmp(a, "--help")) {
+      help();
+      salida = 0;
+      return -1;
+    } else if (!std::strcmp(a, "--version")) {
+      std::printf("deraz " DERAZ_VERSION "\n");
+      salida = 0;
+      return -1;
+    } else if (!std::strcmp(a, "--headless")) {
+      opt.headless = true;
+    } else if (!std::strcmp(a, "--trace")) {
+      opt.trace = true;
+    } else if (!std::strcmp(a, "--diagnostics")) {
+      opt.diagnostics = true;
+    } else if (!std::strcmp(a, "--switch-dispatch")) {
+      opt.switch_dispatch = true;
+    } else if (!std::strcmp(a, "--frames")) {
+      if (!valor(a) || v < 0) return salida = 26, -1;
+      opt.frames = v;
+    } else if (!std::strcmp(a, "--seed")) {
+      if (!valor(a)) return salida = 26, -1;
+      opt.seed_given = true;
+      opt.seed = static_cast<uint32_t>(v);
+    } else if (extra_opcion && extra_opcion(argc, argv, i)) {
+      // consumed by a subsystem's option parser
+    } else {
+      std::fprintf(stderr, "deraz: unknown option %s\n%s\n", a, USAGE);
+      salida = 26;
+      return -1;
+    }
+  }
+  return i;
+}
+
+int deraz_main(int argc, char **argv) {
+  int salida = 0;
+  int first = opciones(argc, argv, salida);
+  if (first < 0) return salida;
+
+  // The game sees the program name followed by what came after the options.
+  std::vector<char *> args{argv[0]};
+  for (int i = first; i < argc; i++) args.push_back(argv[i]);
+  int gargc = static_cast<int>(args.size());
+
+  plat_setenv("SDL_VIDEO_WINDOW_POS", "center");
+  registra_subsistemas();
+  plat_init(opt.headless);
+
+  std::remove("DEBUGSRC.TXT");
+  if (!plat_getcwd(qorpath, sizeof qorpath)) qorpath[0] = 0;
+
+  std::string self = plat_self_exe();
+  uint32_t a = 0, b = 0;
+  FILE *f = std::fopen(self.c_str(), "rb");
+  if (f) {
+    uint8_t t[10];
+    if (std::fseek(f, -10, SEEK_END) == 0 && std::fread(t, 1, 10, f) == 10 && t[8] == 'D' &&
+        t[9] == 'X') {
+      a = rd32(t);
+      b = rd32(t + 4);
+    }
+    if (a == 0) std::fclose(f), f = nullptr;
+  }
+  if (a == 0 && gargc < 2) {
+    std::fprintf(stderr, "%s\n", USAGE);
+    termina(26);
+  }
+
+  vga_an = 320;
+  vga_al = 200;
+  ireloj = 100.0 / 24;
+  max_saltos = 0;
+
+  FILE *img = nullptr;
+  if (gargc == 1) {
+    plat_chdir("resources");
+    img = std::fopen("EXEC.EXE", "rb");
+  } else if (a == 0) {
+    img = std::fopen(args[1], "rb");
+  }
+  if (a != 0) {
+    if (img) std::fclose(img);
+    img = f;
+  }
+  if (!img || !plat_is_regular_file(a != 0 ? self.c_str() : gargc == 1 ? "EXEC.EXE" : args[1])) {
+    if (img) std::fclose(img);
+    if (opt.diagnostics) std::fprintf(stderr, "deraz: cannot open the program image\n");
+    termina(26);
+  }
+
+  std::fseek(img, 0, SEEK_END);
+  long size = std::ftell(img);
+  long start = 0, end = size;
+  if (a != 0) {
+    int64_t span = static_cast<int64_t>(a) + b + 10;
+    if (span > size) {
+      std::fclose(img);
+      exer(26, "the trailer's lengths exceed the file");
+    }
+    start = static_cast<long>(size - span);
+    end = start + static_cast<long>(a);
+    if (b != 0) {
+      datastartpos = start + static_cast<long>(a);
+      std::snprintf(exebin, sizeof exebin, "%s", self.c_str());
+    }
+  }
+
+  LoadResult r = cargar_imagen(img, start, end);
+  std::fclose(img);
+  if (r == LOAD_NOMEM) exer(1, "out of memory loading the image");
+  if (r != LOAD_OK) exer(26, "not a valid program image");
+
+  copia_argumentos(gargc - 1, args.data() + 1);
+  if (hooks_inicio.teclado) hooks_inicio.teclado();  // keyboard and joystick
+
+  interprete();
+  termina(26);
+}

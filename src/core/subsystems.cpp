@@ -1,0 +1,5 @@
+// Wiring of the subsystems into the core: each registers the hooks of the
+// frame cycle, start-up and shutdown that it owns.
+#include "core/core.h"
+
+void registra_subsistemas() {}

@@ -1,0 +1,2 @@
+// placeholder until the toolkit front end lands
+int main() { return 2; }

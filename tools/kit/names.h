@@ -1,0 +1,23 @@
+// Mnemonics and built-in names as the assembler reads them and the
+// disassembler writes them, generated from opcodes.h and builtin_list.h.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// Opcode number of a mnemonic (any letter case), -1 when unknown.
+int opcode_number(std::string_view mnemonic);
+// Lower-case mnemonic of an opcode number, nullptr for a no-operation number.
+const char *opcode_mnemonic(int op);
+
+// Built-in number of a name (any letter case; the second spellings load_pcx,
+// unload_pcx, load_wav and unload_wav included), -1 when unknown.
+int builtin_number(std::string_view name);
+// Built-in name of a number 0..165, nullptr otherwise.
+const char *builtin_name(int n);
+
+// Lower-case copy.
+std::string lower(std::string_view s);
+
+}  // namespace kit
