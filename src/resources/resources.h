@@ -42,3 +42,9 @@ inline uint8_t *fnt;               // character table of the font in use
 struct FntChar {
   int32_t width, height, yoffset, offset;
 };
+
+#include <cstdio>
+// Writes a graphic as a PCX or MAP file to an open stream; 0 on success,
+// 1 (PCX) when the encoding buffer cannot be allocated.
+int graba_PCX(const uint8_t *pixels, int width, int height, FILE *f, const uint8_t *palette);
+int graba_MAP(const uint8_t *pixels, int width, int height, FILE *f);
