@@ -144,6 +144,8 @@ int deraz_main(int argc, char **argv);
 [[noreturn]] void exer(int code, const char *why = nullptr);
 // Ends the process with `code` after restoring the host state (used by exit).
 [[noreturn]] void termina(int code);
+// Fuzzers set this to leave a run without ending the process; it must not return.
+inline void (*en_termina)(int code) = nullptr;
 // Leaves the start directory as it was and ends the process.
 void vuelve_a_qorpath();
 

@@ -153,6 +153,7 @@ static void restaura_host() {
 }
 
 void termina(int code) {
+  if (en_termina) en_termina(code);
   restaura_host();
   plat_quit();
   std::fflush(stdout);

@@ -1,0 +1,27 @@
+// Shared set-up of the fuzz targets: a way out of the player's exits and out
+// of endless game loops, without ending the fuzzing process.
+#pragma once
+#include <csetjmp>
+#include <csignal>
+#include <sys/time.h>
+
+#include "core/core.h"
+
+inline sigjmp_buf fuzz_salida;
+
+inline void fuzz_termina(int) { siglongjmp(fuzz_salida, 1); }
+inline void fuzz_alarma(int) { siglongjmp(fuzz_salida, 2); }
+
+// Arms a one-shot timer of `ms` milliseconds that abandons the run.
+inline void fuzz_limite(int ms) {
+  en_termina = fuzz_termina;
+  std::signal(SIGALRM, fuzz_alarma);
+  itimerval t{};
+  t.it_value.tv_usec = ms * 1000;
+  setitimer(ITIMER_REAL, &t, nullptr);
+}
+
+inline void fuzz_fin() {
+  itimerval t{};
+  setitimer(ITIMER_REAL, &t, nullptr);
+}
