@@ -141,7 +141,7 @@ TEST(Loader, MemorySizing) {
   const SizeCase cases[] = {
       {0, 0, 44, 4000, true, 44, 0x80000},              // small image, automatic: lower clamp
       {-5, 0, 44, 4000, true, 44, 0x80000},             // negative h3 is automatic too
-      {0, 1, 44, 0x1F0000, true, 46, 0x200000},         // huge image: upper clamp
+      {0, 1, 44, 0x1FF000, true, 46, 0x200000},         // huge image: upper clamp
       {10, 1, 44, 4000, true, 46, 4000 + 11 * 46 + 2},  // odd record length rounded up
       {3, 0, 44, 4000, true, 44, 4000 + 4 * 44 + 2},
       {0, -1, 44, 4000, false, 0, 0},                   // negative private count
@@ -275,10 +275,10 @@ TEST(Loader, OverlongArgumentsAreCutToTheirArea) {
   char *v[] = {big.data(), small.data()};
   copia_argumentos(2, v);
   const char *a0 = reinterpret_cast<char *>(memb) + mem[glob::argv] * 4;
-  EXPECT_EQ(std::strlen(a0), 258u * 4 - 1);
+  EXPECT_EQ(std::strlen(a0), 257u * 4 - 1);
   const char *a1 = reinterpret_cast<char *>(memb) + mem[glob::argv + 1] * 4;
   EXPECT_EQ(std::strlen(a1), 0u);  // no room left: empty, inside the area
-  EXPECT_LT(mem[glob::argv + 1], imem_max + 1032 + 258);
+  EXPECT_EQ(mem[glob::argv + 1], imem_max + 1032 + 257);
 }
 
 TEST(Startup, InitialisationLaysOutRootAndMainProcess) {

@@ -117,16 +117,18 @@ void copia_argumentos(int n, char **args) {
   if (n < 0) n = 0;
   mem[glob::argc] = n;
   int32_t w = imem_max + ARGS_OFFSET;
-  const int32_t fin = w + ARGS_WORDS;
+  // The area's last word stays zero: an argument that finds no room left
+  // points at it and reads as an empty string.
+  const int32_t fin = w + ARGS_WORDS - 1;
   for (int i = 0; i < 10; i++) mem[glob::argv + i] = 0;
   for (int i = 0; i < n; i++) {
     size_t len = std::strlen(args[i]);
     int32_t words = static_cast<int32_t>((len + 1 + 3) / 4);
-    // Arguments that no longer fit in the area are cut to what is left (at
-    // least the terminating zero); an area already full gives empty strings
-    // pointing at its last word.
-    if (w + words > fin) {
-      if (w >= fin) w = fin - 1;
+    if (w >= fin) {
+      mem[glob::argv + i] = fin;
+      continue;
+    }
+    if (w + words > fin) {  // cut to what is left
       words = fin - w;
       len = static_cast<size_t>(words) * 4 - 1;
     }
