@@ -96,6 +96,15 @@ bool read_image(std::span<const uint8_t> bytes, Image &img, std::string &err) {
   return true;
 }
 
+std::span<const uint8_t> locate_image(std::span<const uint8_t> bytes) {
+  size_t n = bytes.size();
+  if (n >= 3 && stub_length(bytes[2])) return bytes;
+  if (n < 10 || bytes[n - 2] != 'D' || bytes[n - 1] != 'X') return bytes;
+  uint64_t a = get_le32(&bytes[n - 10]), b = get_le32(&bytes[n - 6]);
+  if (a == 0 || a + b + 10 > n) return bytes;
+  return bytes.subspan(n - 10 - (a + b), a);
+}
+
 bool read_file(const std::string &path, std::vector<uint8_t> &out, std::string &err) {
   FILE *f = std::fopen(path.c_str(), "rb");
   if (!f) {

@@ -35,6 +35,10 @@ bool write_image(const Image &img, std::vector<uint8_t> &out, std::string &err);
 // stream (bytes after the end of the zlib stream are ignored).
 bool read_image(std::span<const uint8_t> bytes, Image &img, std::string &err);
 
+// The image inside `bytes`: all of it when byte 2 is a stub selector, else the
+// image of a bundle's "DX" trailer when there is one, else all of it.
+std::span<const uint8_t> locate_image(std::span<const uint8_t> bytes);
+
 // Little-endian helpers.
 inline uint32_t get_le32(const uint8_t *p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);

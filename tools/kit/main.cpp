@@ -1,2 +1,58 @@
-// placeholder until the toolkit front end lands
-int main() { return 2; }
+// deraz-kit: the toolkit's command line. Each subcommand is one row of the
+// table below: its name, a one-line usage and the function that runs it with
+// the arguments after the name. Exit codes: 0 done, 1 failed, 2 bad usage.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kit/assembler.h"
+#include "kit/bundle.h"
+#include "kit/disassembler.h"
+#include "kit/names.h"
+
+namespace {
+
+struct Command {
+  const char *name;
+  const char *usage;  // arguments, shown by --help
+  const char *what;   // one line
+  int (*run)(const std::vector<std::string> &args);
+};
+
+const Command commands[] = {
+    {"asm", "FILE.s -o IMAGE", "assemble a program image", kit::cmd_asm},
+    {"dis", "IMAGE [-o FILE.s]", "list an image as assembly that rebuilds it", kit::cmd_dis},
+    {"bundle", "--player PLAYER --image IMAGE [--data DIR] -o GAME",
+     "append an image and a data archive to a player", kit::cmd_bundle},
+    {"names", "[opcodes|builtins|globals|locals]", "print the names the assembler knows", kit::cmd_names},
+};
+
+void help(FILE *f) {
+  std::fprintf(f, "usage: deraz-kit COMMAND [ARGS...]\n\ncommands:\n");
+  for (const Command &c : commands) std::fprintf(f, "  %s %s\n      %s\n", c.name, c.usage, c.what);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    help(stderr);
+    return 2;
+  }
+  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
+    help(stdout);
+    return 0;
+  }
+  std::vector<std::string> args(argv + 2, argv + argc);
+  for (const Command &c : commands) {
+    if (std::strcmp(argv[1], c.name) != 0) continue;
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+      std::printf("usage: deraz-kit %s %s\n  %s\n", c.name, c.usage, c.what);
+      return 0;
+    }
+    return c.run(args);
+  }
+  std::fprintf(stderr, "deraz-kit: unknown command '%s' (deraz-kit --help lists them)\n", argv[1]);
+  return 2;
+}

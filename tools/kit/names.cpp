@@ -2,10 +2,12 @@
 #include "kit/names.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "core/builtin_list.h"
 #include "core/core.h"
 #include "core/opcodes.h"
+#include "core/predefined.h"
 
 namespace kit {
 
@@ -88,5 +90,41 @@ int builtin_number(std::string_view name) {
 }
 
 const char *builtin_name(int n) { return n >= 0 && n < NUM_BUILTINS ? builtin_names[n] : nullptr; }
+
+int cmd_names(const std::vector<std::string> &args) {
+  std::string what = args.empty() ? "all" : args[0];
+  if (args.size() > 1 || (what != "all" && what != "opcodes" && what != "builtins" && what != "globals" &&
+                          what != "locals")) {
+    std::fprintf(stderr, "usage: deraz-kit names [opcodes|builtins|globals|locals]\n");
+    return 2;
+  }
+  bool all = what == "all";
+  if (all || what == "opcodes") {
+    std::printf("# opcodes: number mnemonic operands stack\n");
+#define DERAZ_KIT_OP(n, name, ops, eff) std::printf("%d %s %d %s\n", n, lowered(#name).text, ops, eff);
+    DERAZ_OPCODES(DERAZ_KIT_OP)
+#undef DERAZ_KIT_OP
+  }
+  if (all || what == "builtins") {
+    std::printf("# built-ins: number name arguments\n");
+#define DERAZ_KIT_BI(n, name, argc) std::printf("%d %s %d\n", n, #name, argc);
+    DERAZ_BUILTINS(DERAZ_KIT_BI)
+#undef DERAZ_KIT_BI
+    for (const Alias &a : builtin_aliases) std::printf("%d %s (second spelling)\n", a.number, a.name);
+  }
+  if (all || what == "globals") {
+    std::printf("# predefined globals: word name\n");
+    for (int32_t w = 9; w < glob::first_free; w++) {
+      std::string n = predefined_global_name(w);
+      if (!n.empty()) std::printf("%d %s\n", w, n.c_str());
+    }
+  }
+  if (all || what == "locals") {
+    std::printf("# predefined locals: offset name start-value\n");
+    for (const PredefLocal &l : predefined_locals)
+      std::printf("%d %s %d\n", l.offset, std::string(l.name).c_str(), predefined_local_initial(l.offset));
+  }
+  return 0;
+}
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -19,5 +20,9 @@ const char *builtin_name(int n);
 
 // Lower-case copy.
 std::string lower(std::string_view s);
+
+// `deraz-kit names [opcodes|builtins|globals|locals]`: the tables the
+// assembler reads, as text.
+int cmd_names(const std::vector<std::string> &args);
 
 }  // namespace kit
