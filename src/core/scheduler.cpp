@@ -102,6 +102,14 @@ void mainloop() {
     if (mem[elegido + loc::frame_pct] < 100) {
       id = ide = elegido;
       ip = mem[elegido + loc::saved_ip];
+      if (mem[elegido + loc::saved_stack] == 0) {
+        // A turn that starts on an empty stack has its values from pila[1]:
+        // move the record's argument base there, so that a function it calls
+        // that spans frames saves everything the turn has pushed (the base
+        // left from the process's creation may lie higher up and would lose
+        // the words below it).
+        mem[elegido + loc::params] = static_cast<int32_t>(static_cast<uint32_t>(mem[elegido + loc::nparams]) + 1u);
+      }
       carga_pila(elegido);
       max_reloj = reloj + mem[glob::max_process_time];
       nucleo_exec();

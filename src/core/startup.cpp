@@ -163,8 +163,7 @@ void termina(int code) {
 }
 
 void exer(int code, const char *why) {
-  if (opt.diagnostics)
-    std::fprintf(stderr, "deraz: fatal (%d): %s\n", code, why ? why : "start-up failure");
+  if (opt.diagnostics && why) std::fprintf(stderr, "deraz: fatal (%d): %s\n", code, why);
   termina(26);
 }
 
