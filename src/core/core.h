@@ -16,7 +16,7 @@ constexpr int32_t ARGS_WORDS = 258;           // room for all argument strings
 constexpr int32_t FILENAMES_OFFSET = ARGS_OFFSET + ARGS_WORDS;
 constexpr int32_t FILENAMES_BYTES = 16400;    // directory listing names
 constexpr int32_t EXTRA_WORDS = FILENAMES_OFFSET + FILENAMES_BYTES / 4;
-constexpr int32_t MEM_SLACK = 8;              // unaddressable zero words after the end
+constexpr int32_t MEM_SLACK = 16;             // unaddressable words after the end (see mem_alloc)
 constexpr int32_t IMEM_MIN_AUTO = 0x80000;    // automatic sizing clamps
 constexpr int32_t IMEM_MAX_AUTO = 0x200000;
 constexpr uint32_t STRING_MARK = 0xDAD00000u; // top 12 bits of a string header
@@ -89,6 +89,11 @@ void mem_free();
 inline bool es_id(int32_t v) {
   return (v & 1) && v >= id_init && v <= id_end && mem[v] == v;
 }
+
+// True when v lies inside the process table, so that v plus any field offset
+// stays inside mem. Links read from game-writable locals are checked with it
+// before they are followed.
+inline bool en_tabla(int32_t v) { return v >= id_init && v <= id_end; }
 
 // Record allocation for CALL (copies the template) and CLONE (copies `from`).
 // Both end the program through exer(2) when the table is full.

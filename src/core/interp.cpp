@@ -18,11 +18,6 @@ void fallo_memoria(const char *what, int64_t addr) {
   exer(26, nullptr);
 }
 
-// Record addresses stored in game-writable locals are only followed when
-// they name a record of the process table.
-static inline bool es_registro(int32_t v) {
-  return v >= id_init && v <= id_end && ((v - id_init) % iloc_len) == 0;
-}
 
 // Division with defined results: x / 0 and x % 0 give 0, INT_MIN / -1 wraps.
 static inline int32_t div32(int32_t a, int32_t b) {
@@ -275,11 +270,11 @@ static bool op_return(bool with_value, int32_t value) {
   id = c;
   elimina_proceso(r);
   if (c & 1) {
-    if (!es_registro(c)) return false;
+    if (!en_tabla(c)) return false;
     ip = mem[c + loc::saved_ip];
     return true;
   }
-  if (with_value && c != 0 && es_registro(c - 1)) actualiza_pila(c - 1, value);
+  if (with_value && c != 0 && en_tabla(c - 1)) actualiza_pila(c - 1, value);
   return false;
 }
 
@@ -293,7 +288,7 @@ static bool op_frame(bool percent) {
   // Each step climbs to a caller of the chain; the table bounds the climb.
   for (int32_t pasos = (id_end - id_init) / iloc_len + 1; pasos > 0; pasos--) {
     int32_t c = mem[r + loc::caller];
-    if (!(c & 1) || !es_registro(c)) break;
+    if (!(c & 1) || !en_tabla(c)) break;
     ip = mem[c + loc::saved_ip];
     if (mem[r + loc::fdepth] == 0) {
       mem[r + loc::caller] = 0;

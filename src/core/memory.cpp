@@ -1,6 +1,7 @@
 // Word memory and process records: allocation of mem and its areas, record
 // allocation for calls and clones, family links and record removal.
 // Writes mem, memb, memw, nullstring, filenames and the process table globals.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,12 @@ bool mem_alloc(int32_t words) {
   if (!mem_block) return false;
   mem = mem_block;
   imem_max = words;
+  // The slack after the last word reads as jumps to an invalid address, so
+  // code that runs off the end of memory stops at the next instruction.
+  for (int32_t k = 0; k < MEM_SLACK; k += 2) {
+    mem_block[total + k] = 23;  // JMP
+    mem_block[total + k + 1] = INT32_MIN;
+  }
   mem_words = static_cast<uint32_t>(total);
   // Everything starts zeroed, the file-name buffer included, so no stale
   // heap bytes ever reach the game.
@@ -84,20 +91,15 @@ void enlaza_proceso(int32_t n, int32_t c, bool call_form) {
   }
 }
 
-// A record's link fields hold game-writable values; only follow those that
-// name records inside the table so a corrupted link cannot reach outside mem.
-static inline bool es_registro(int32_t v) {
-  return v >= id_init && v <= id_end && ((v - id_init) % iloc_len) == 0;
-}
 
 void elimina_proceso(int32_t p) {
   mem[p + loc::status] = ST_FREE;
   // Nobody can resume a freed record: its suspended stack goes with it.
-  libera_pila_de(p);
+  if (mem[p + loc::saved_stack] != 0) libera_pila_de(p);
   procesos--;
 
   int32_t f = mem[p + loc::father];
-  if (f != 0 && es_registro(f)) {
+  if (f != 0 && en_tabla(f)) {
     if (mem[f + loc::son] == p) mem[f + loc::son] = mem[p + loc::bigbro];
     if (mem[p + loc::fdepth] > 0 && mem[f + loc::status] == ST_ASLEEP) {
       mem[f + loc::executed] = 0;
@@ -106,21 +108,21 @@ void elimina_proceso(int32_t p) {
   }
 
   int32_t big = mem[p + loc::bigbro], small = mem[p + loc::smallbro];
-  if (big != 0 && es_registro(big)) mem[big + loc::smallbro] = small;
-  if (small != 0 && es_registro(small)) mem[small + loc::bigbro] = big;
+  if (big != 0 && en_tabla(big)) mem[big + loc::smallbro] = small;
+  if (small != 0 && en_tabla(small)) mem[small + loc::bigbro] = big;
 
   int32_t hijo = mem[p + loc::son];
-  if (hijo != 0 && es_registro(hijo)) {
+  if (hijo != 0 && en_tabla(hijo)) {
     // Orphans go to the root, before its earlier children. The walk is
     // bounded by the table size so a cyclic link cannot hang the player.
     int32_t l = hijo, pasos = (id_end - id_init) / iloc_len + 1;
-    for (int32_t c = hijo; c != 0 && es_registro(c) && pasos-- > 0; c = mem[c + loc::bigbro]) {
+    for (int32_t c = hijo; c != 0 && en_tabla(c) && pasos-- > 0; c = mem[c + loc::bigbro]) {
       mem[c + loc::father] = id_init;
       mem[c + loc::caller] = 0;
       l = c;
     }
     int32_t r = mem[id_init + loc::son];
-    if (r != 0 && es_registro(r) && r != hijo) {
+    if (r != 0 && en_tabla(r) && r != hijo) {
       mem[l + loc::bigbro] = r;
       mem[r + loc::smallbro] = l;
     }

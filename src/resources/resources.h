@@ -48,3 +48,9 @@ struct FntChar {
 // 1 (PCX) when the encoding buffer cannot be allocated.
 int graba_PCX(const uint8_t *pixels, int width, int height, FILE *f, const uint8_t *palette);
 int graba_MAP(const uint8_t *pixels, int width, int height, FILE *f);
+
+// Graphic lookup shared by every built-in and painter that takes a file and a
+// graph code: errors 109, 110, 111, 121 in that order through e(); null after
+// an error.
+uint8_t *lookup_graphic(int32_t file, int32_t graph);
+uint8_t *busca_grafico(int32_t file, int32_t graph);  // same checks, no errors raised

@@ -35,3 +35,6 @@ inline uint8_t *ghost_inicial;      // row of colour 0 as first computed (512 by
 void nueva_paleta();                // the palette-changed step
 void set_paleta();                  // one fade step
 void find_color(int r, int g, int b);
+
+// Records the rectangle as dirty for the next frame's partial restore.
+void volcado_parcial(int32_t x, int32_t y, int32_t w, int32_t h);
