@@ -193,6 +193,9 @@ static int32_t str_trim(int32_t a, int32_t n, bool to_temp) {
     int64_t m = static_cast<int64_t>(len) - n;
     if (to_temp && m > 1025) m = 1025;
     if (m > cap) m = cap;
+    // A string without a header has the rest of memory as its capacity; the
+    // padding stops at the scratch buffer.
+    if (m > static_cast<int64_t>(sizeof buf) - 1) m = static_cast<int64_t>(sizeof buf) - 1;
     for (int32_t i = len; i < m; i++) buf[i] = ' ';
     len = static_cast<int32_t>(m);
   }
