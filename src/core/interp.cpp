@@ -259,7 +259,7 @@ static void op_clone() {
 
 // Index of r's first argument, where its call's result goes.
 static inline int32_t base_resultado(int32_t r) {
-  int32_t b = mem[r + loc::params] - mem[r + loc::nparams];
+  int32_t b = static_cast<int32_t>(static_cast<uint32_t>(mem[r + loc::params]) - static_cast<uint32_t>(mem[r + loc::nparams]));
   if (b < 0 || b >= PILA_LEN) fallo_memoria("stack index of a result", b);
   return b;
 }
