@@ -2,4 +2,10 @@
 // frame cycle, start-up and shutdown that it owns.
 #include "core/core.h"
 
-void registra_subsistemas() {}
+void registra_builtins();
+void registra_render();
+
+void registra_subsistemas() {
+  registra_builtins();
+  registra_render();
+}
