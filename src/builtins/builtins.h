@@ -29,3 +29,7 @@ int32_t trunca(double v);
 inline void (*avanza_m8)(int32_t proceso, int32_t angle, int32_t d) = nullptr;
 
 void registra_builtins();  // start-up seed of the random generator
+
+// Clears the background and draws the graphic with its top-left corner on the
+// screen's (load_screen draws through it). Errors of the graphic lookup.
+void put_screen(int32_t file, int32_t graph);

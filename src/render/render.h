@@ -46,6 +46,15 @@ void sp_rotado(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32_t siz
 // Unscaled graphic with its centre at x, y: picks sp_normal or sp_cortado.
 void sp_sin_escala(const Sprite &s, int32_t x, int32_t y);
 
+// Paints a graphic unscaled and unmirrored with its top-left corner at x0, y0
+// into buffer (bw x bh), clipped to cx0..cx1-1, cy0..cy1-1.
+void pinta_bloque(const Sprite &s, int64_t x0, int64_t y0, uint8_t *buffer, int32_t bw,
+                  int32_t bh, int32_t cx0, int32_t cy0, int32_t cx1, int32_t cy1);
+// Copies the sw x sh block at src (rows pitch bytes apart) into the dw x dh
+// block at dst (rows dpitch apart), nearest pixel in 8.8 steps, every byte.
+void copia_escalada(const uint8_t *src, int32_t pitch, int32_t sw, int32_t sh, uint8_t *dst,
+                    int32_t dpitch, int32_t dw, int32_t dh);
+
 // One span of a rotated graphic: n pixels from dst, the source moving from
 // (u, v) by (du, dv) per pixel, 16.16 source pixels.
 struct Tramo {

@@ -303,6 +303,35 @@ void sp_rotado(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32_t siz
                  });
 }
 
+void pinta_bloque(const Sprite &s, int64_t x0, int64_t y0, uint8_t *buffer, int32_t bw,
+                  int32_t bh, int32_t cx0, int32_t cy0, int32_t cx1, int32_t cy1) {
+  uint8_t *const copia_antes = copia;
+  const int32_t an_antes = vga_an, al_antes = vga_al;
+  copia = buffer;
+  vga_an = bw;
+  vga_al = bh;
+  pon_clip(cx0, cy0, cx1, cy1);
+  Sprite plano = s;
+  plano.flags = 0;
+  bloque(plano, x0, y0, static_cast<int32_t>(std::clamp<int64_t>(x0, clipx0, clipx1)),
+         static_cast<int32_t>(std::clamp<int64_t>(y0, clipy0, clipy1)),
+         static_cast<int32_t>(std::min<int64_t>(x0 + s.w, clipx1)),
+         static_cast<int32_t>(std::min<int64_t>(y0 + s.h, clipy1)));
+  copia = copia_antes;
+  vga_an = an_antes;
+  vga_al = al_antes;
+}
+
+void copia_escalada(const uint8_t *src, int32_t pitch, int32_t sw, int32_t sh, uint8_t *dst,
+                    int32_t dpitch, int32_t dw, int32_t dh) {
+  const int32_t paso_x = sw * ESC_ONE / dw, paso_y = sh * ESC_ONE / dh;
+  for (int32_t r = 0, v = 0; r < dh; r++, v += paso_y) {
+    const uint8_t *fila = src + ptrdiff_t{esc_int(v)} * pitch;
+    uint8_t *d = dst + ptrdiff_t{r} * dpitch;
+    for (int32_t c = 0, u = 0; c < dw; c++, u += paso_x) d[c] = fila[esc_int(u)];
+  }
+}
+
 // ------------------------------------------------------- process painting --
 
 void save_region() {
