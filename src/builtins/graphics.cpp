@@ -140,9 +140,11 @@ int32_t bi_get_real_point() {
                           : -1.5708f;
       a = static_cast<float>(a + angle / RAD_A_ANGULO);
       const double r = size * std::sqrt(static_cast<double>(dx * dx + dy * dy)) / 100;
-      const double ox = std::cos(a) * r, oy = std::sin(a) * r;
-      rx = trunca(eh ? x - ox : x + ox);
-      ry = trunca(ev ? y + oy : y - oy);
+      // The offsets are truncated, as the painter truncates its corners, so
+      // the point lies where the rotated graphic shows it.
+      const int64_t ox = trunca(std::cos(a) * r), oy = trunca(std::sin(a) * r);
+      rx = eh ? x - ox : x + ox;
+      ry = ev ? y + oy : y - oy;
     }
   }
   if (res > 0) {

@@ -33,9 +33,16 @@ constexpr int64_t MAX_DESPLAZAMIENTO = int64_t{1} << 30;
 
 int32_t satura(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-int64_t trunca(float v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int64_t>(std::clamp<double>(v, -MAX_DESPLAZAMIENTO, MAX_DESPLAZAMIENTO));
+// A corner offset to whole pixels, truncating toward zero. Single-precision
+// turns leave offsets like 7.9999995 where the exact value is 8: values that
+// close to a whole number are taken as it, so quarter and half turns land on
+// the same pixels as the unturned graphic.
+constexpr double CASI_ENTERO = 1.0 / 1024;
+int64_t trunca(float f) {
+  if (std::isnan(f)) return 0;
+  double v = std::clamp<double>(f, -MAX_DESPLAZAMIENTO, MAX_DESPLAZAMIENTO);
+  double n = std::round(v);
+  return static_cast<int64_t>(std::fabs(v - n) < CASI_ENTERO ? n : v);
 }
 
 void pon_caja(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
