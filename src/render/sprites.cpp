@@ -100,6 +100,11 @@ void fila_ghost_espejo(uint8_t *d, const uint8_t *s, int32_t n) {
 
 using Fila = void (*)(uint8_t *, const uint8_t *, int32_t);
 
+template <Fila FILA>
+void filas(uint8_t *dst, const uint8_t *src, ptrdiff_t paso, int32_t n, int32_t alto) {
+  for (int32_t r = 0; r < alto; r++, dst += vga_an, src += paso) FILA(dst, src, n);
+}
+
 // Paints the part px0..px1-1, py0..py1-1 (screen, already clipped) of an
 // unscaled graphic whose top-left corner is at x0, y0.
 void bloque(const Sprite &s, int64_t x0, int64_t y0, int32_t px0, int32_t py0, int32_t px1,
@@ -112,14 +117,11 @@ void bloque(const Sprite &s, int64_t x0, int64_t y0, int32_t px0, int32_t py0, i
   const uint8_t *src = s.pixels + sf * s.w + sc;
   ptrdiff_t paso = ev ? -ptrdiff_t{s.w} : ptrdiff_t{s.w};
   uint8_t *dst = copia + ptrdiff_t{py0} * vga_an + px0;
-  Fila fila = translucido(s) ? (eh ? fila_ghost_espejo : fila_ghost)
-                             : (eh ? fila_opaca_espejo : fila_opaca);
-  int32_t n = px1 - px0;
-  for (int32_t r = py0; r < py1; r++) {
-    fila(dst, src, n);
-    dst += vga_an;
-    src += paso;
-  }
+  const int32_t n = px1 - px0, alto = py1 - py0;
+  if (translucido(s))
+    eh ? filas<fila_ghost_espejo>(dst, src, paso, n, alto) : filas<fila_ghost>(dst, src, paso, n, alto);
+  else
+    eh ? filas<fila_opaca_espejo>(dst, src, paso, n, alto) : filas<fila_opaca>(dst, src, paso, n, alto);
   sprite_pintado = true;
 }
 
