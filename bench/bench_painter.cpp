@@ -2,7 +2,9 @@
 // sprites, about half transparent (a disc), drawn at scattered positions
 // wholly inside a 320x200 buffer. Prints sprites per second for each and the
 // ratios (above 1: the painter is faster), and checks both leave the same
-// picture.
+// picture. Then a scene: 2,000 processes with 32x32 graphics (a third plain,
+// a third scaled, a third rotated) composed on a 640x480 screen by the
+// per-frame paint order, in frames per second.
 #include <SDL.h>
 
 #include <chrono>
@@ -10,7 +12,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/core.h"
 #include "render/render.h"
+#include "resources/resources.h"
 #include "video/video.h"
 
 namespace {
@@ -30,6 +34,67 @@ uint32_t suma(const uint8_t *p, int pitch) {
   for (int y = 0; y < AL; y++)
     for (int x = 0; x < AN; x++) h = (h ^ p[y * pitch + x]) * 16777619u;
   return h;
+}
+
+// The scene: processes made as a game's CALL would, drawn frame after frame
+// with their angles turning; returns frames per second.
+double escena(const std::vector<uint8_t> &disco) {
+  constexpr int32_t SAN = 640, SAL = 480, PROCESOS = 2000, FRAMES = 200;
+  constexpr int32_t TEMPLATE = 1600, CODE = 1700, IMAGE_END = 4000;
+  MemSizes m = calcula_tamanos(0, 0, loc::count, IMAGE_END);
+  if (!m.ok || !mem_alloc(m.imem_max)) return 0;
+  mem[1] = CODE;
+  mem[2] = TEMPLATE;
+  mem[6] = loc::count;
+  mem[8] = IMAGE_END;
+  mem[TEMPLATE + loc::status] = ST_ALIVE;
+  mem[TEMPLATE + loc::size] = 100;
+  opt.headless = true;
+  vga_an = SAN;
+  vga_al = SAL;
+  inicializacion();
+  std::vector<uint8_t> pantalla(SAN * SAL), fondo(SAN * SAL, 0), tabla(65536);
+  copia = pantalla.data();
+  copia2 = fondo.data();
+  for (int a = 0; a < 256; a++)
+    for (int b = 0; b < 256; b++) tabla[a * 256 + b] = static_cast<uint8_t>((a + b) / 2);
+  ghost = tabla.data();
+  std::vector<uint8_t> registro(GRF_HEADER + LADO * LADO, 0);
+  const int32_t lado = LADO;
+  std::memcpy(&registro[grf::width], &lado, 4);
+  std::memcpy(&registro[grf::height], &lado, 4);
+  std::memcpy(&registro[GRF_HEADER], disco.data(), disco.size());
+  static uint8_t *codigos[1000];
+  codigos[1] = registro.data();
+  g[1].grf = codigos;
+  uint32_t r = 777;
+  std::vector<int32_t> procs;
+  for (int i = 0; i < PROCESOS; i++) {
+    int32_t n = nuevo_proceso_call();
+    enlaza_proceso(n, id_start, true);
+    int32_t *p = &mem[n];
+    r = r * 1103515245u + 12345u;
+    p[loc::x] = static_cast<int32_t>((r >> 8) % SAN);
+    r = r * 1103515245u + 12345u;
+    p[loc::y] = static_cast<int32_t>((r >> 8) % SAL);
+    p[loc::z] = static_cast<int32_t>((r >> 4) % 64);
+    p[loc::file] = 1;
+    p[loc::graph] = 1;
+    p[loc::size] = i % 3 == 1 ? 50 + i % 101 : 100;
+    p[loc::flags] = i % 7 == 0 ? FLAG_TRANSLUCIDO : i & 3;
+    procs.push_back(n);
+  }
+  auto t0 = std::chrono::steady_clock::now();
+  for (int f = 0; f < FRAMES; f++) {
+    std::memcpy(copia, copia2, pantalla.size());
+    for (size_t i = 2; i < procs.size(); i += 3) mem[procs[i] + loc::angle] = (f * 1800 + static_cast<int32_t>(i) * 97) % 360000 + 1;
+    pinta_pantalla();
+  }
+  const double fps = FRAMES / segundos(t0);
+  g[1].grf = nullptr;
+  copia = copia2 = ghost = nullptr;
+  mem_free();
+  return fps;
 }
 
 }  // namespace
@@ -120,5 +185,8 @@ int main() {
   SDL_FreeSurface(fuente);
   SDL_FreeSurface(destino);
   SDL_FreePalette(paleta);
+
+  std::printf("== scene: 2000 processes, 32x32 graphics (1/3 plain, 1/3 scaled, 1/3 rotated), 640x480 ==\n");
+  std::printf("%-28s %12.1f frames/s\n", "paint order + painters", escena(disco));
   return suma_deraz == suma_plano && suma_plano == suma_rle ? 0 : 1;
 }
