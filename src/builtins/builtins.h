@@ -32,4 +32,4 @@ void registra_builtins();  // start-up seed of the random generator
 
 // Clears the background and draws the graphic with its top-left corner on the
 // screen's (load_screen draws through it). Errors of the graphic lookup.
-void put_screen(int32_t file, int32_t graph);
+void put_screen_fondo(int32_t file, int32_t graph);

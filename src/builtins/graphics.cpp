@@ -208,7 +208,7 @@ int32_t bi_put() {
   return arg(0);
 }
 
-void put_screen(int32_t file, int32_t graph) {
+void put_screen_fondo(int32_t file, int32_t graph) {
   const uint8_t *rec = lookup_graphic(file, graph);
   Sprite s;
   if (!rec || !lee_sprite(rec, 0, s) || !copia2) return;
@@ -217,7 +217,7 @@ void put_screen(int32_t file, int32_t graph) {
 }
 
 int32_t bi_put_screen() {
-  put_screen(arg(0), arg(1));
+  put_screen_fondo(arg(0), arg(1));
   return arg(0);
 }
 

@@ -1,9 +1,8 @@
 // Wiring of the subsystems into the core: each registers the hooks of the
 // frame cycle, start-up and shutdown that it owns.
 #include "core/core.h"
-
-void registra_builtins();
-void registra_render();
+#include "builtins/builtins.h"
+#include "render/render.h"
 
 void registra_subsistemas() {
   registra_builtins();
