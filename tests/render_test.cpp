@@ -250,6 +250,22 @@ TEST_F(Render, QuarterTurnMatchesAQuarterTurnedGraphic) {
   sp_cortado(s, 92, 93);
   EXPECT_EQ(pintado(girado), (Caja{92, 93, 107, 108}));
   EXPECT_EQ(girado, pantalla);
+
+  // Mirrors apply to the turned picture, about the position.
+  struct {
+    int32_t flags, x0, y0;
+  } casos[] = {{1, 93, 93}, {2, 92, 92}, {3, 93, 92}};
+  for (auto c : casos) {
+    pantalla.assign(AN * AL, 0);
+    mem[p + loc::flags] = c.flags;
+    pinta(p);
+    girado = pantalla;
+    pantalla.assign(AN * AL, 0);
+    Sprite m = s;
+    m.flags = c.flags;
+    sp_cortado(m, c.x0, c.y0);
+    EXPECT_EQ(girado, pantalla) << "flags " << c.flags;
+  }
 }
 
 TEST_F(Render, AngleTableSelectsTheSectorAndWritesItBack) {
