@@ -321,8 +321,10 @@ static bool opcion_input(int argc, char **argv, int &i) {
 }
 
 void registra_input() {
-  opcion_previa = extra_opcion;
-  extra_opcion = opcion_input;
+  if (extra_opcion != opcion_input) {
+    opcion_previa = extra_opcion;
+    extra_opcion = opcion_input;
+  }
   hooks_inicio.teclado = kbdInit;
   hooks.poll_input = tecla;
   hooks.read_mouse = readmouse;

@@ -116,6 +116,7 @@ static bool opcion_video(int argc, char **argv, int &i) {
 }
 
 void registra_opciones_video() {
+  if (extra_opcion == opcion_video) return;
   opcion_previa = extra_opcion;
   extra_opcion = opcion_video;
 }
