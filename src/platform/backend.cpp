@@ -149,9 +149,21 @@ static void muestra() {
 
 void plat_vuelca(const uint8_t *buf, int w, int h) {
   if (!ventana || w != tex_an || h != tex_al) return;
-  const size_t n = static_cast<size_t>(w) * h;
-  for (size_t i = 0; i < n; i++) pixeles[i] = colores[buf[i]];
-  SDL_UpdateTexture(textura, nullptr, pixeles, w * 4);
+  // Converted straight into the texture's memory: one pass, no extra copy.
+  void *p = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(textura, nullptr, &p, &pitch) == 0) {
+    for (int y = 0; y < h; y++) {
+      uint32_t *d = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(p) + static_cast<size_t>(y) * pitch);
+      const uint8_t *s = buf + static_cast<size_t>(y) * w;
+      for (int x = 0; x < w; x++) d[x] = colores[s[x]];
+    }
+    SDL_UnlockTexture(textura);
+  } else {
+    const size_t n = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < n; i++) pixeles[i] = colores[buf[i]];
+    SDL_UpdateTexture(textura, nullptr, pixeles, w * 4);
+  }
   muestra();
 }
 

@@ -292,6 +292,7 @@ static void restaura_fondo() {
 }
 
 static void presenta() {
+  plat_vsync(mem[glob::vsync] != 0);
   volcado(copia);
   toma_shots(frames_run + 1);
   if (mem[glob::dump_type] != 0 && mem[glob::restore_type] != 0) return;
