@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -291,6 +292,25 @@ TEST(Spans, RestoreCopiesOnlyTheSpans) {
   EXPECT_EQ(copia[5 * 320 + 103], 7);
 }
 
+TEST(Spans, RestoreTypeChoosesTheFrameRestore) {
+  struct Caso {
+    int32_t restore_type;
+    int restaurados;  // pixels copied back from the background
+  } casos[] = {{0, 4}, {1, 320 * 200}, {2, 0}, {-1, 0}};
+  prepara();
+  for (const Caso &c : casos) {
+    std::memset(copia, 7, 320 * 200);
+    std::memset(copia2, 3, 320 * 200);
+    init_volcado();
+    volcado_parcial(10, 10, 2, 2);
+    mem[glob::restore_type] = old_restore_type = c.restore_type;
+    hooks.restore_background();
+    int tres = 0;
+    for (int i = 0; i < 320 * 200; i++) tres += copia[i] == 3;
+    EXPECT_EQ(tres, c.restaurados) << c.restore_type;
+  }
+}
+
 TEST(SetMode, ResetsSizeRegionBuffersAndFades) {
   struct Caso {
     int32_t modo, an, al;
@@ -350,6 +370,42 @@ TEST(ConvertPalette, RemapsPixelsThroughGameMemory) {
   g[0].grf = nullptr;
   nomitidos = 0;
   EXPECT_EXIT(llama(bi_convert_palette, {0, 1000, -4}), testing::ExitedWithCode(26), "error 136");
+}
+
+// ------------------------------------------------------- developer keys ---
+
+TEST(DeveloperKeys, SnapshotOncePerPressSkippingTakenNames) {
+  prepara();
+  const std::string dir = testing::TempDir() + "snaps_" + std::to_string(getpid());
+  ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+  char antes[4096];
+  ASSERT_NE(getcwd(antes, sizeof antes), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  std::fclose(std::fopen("SNAP0000.PCX", "w"));
+  auto existe = [](const char *f) {
+    FILE *p = std::fopen(f, "rb");
+    if (p) std::fclose(p);
+    return p != nullptr;
+  };
+  mem[glob::shift_state] = 4 | 8;
+  kbdFLAGS[25] = 1;
+  volcado(copia);
+  volcado(copia);  // still held: no second picture
+  EXPECT_TRUE(existe("SNAP0001.PCX"));
+  EXPECT_FALSE(existe("SNAP0002.PCX"));
+  kbdFLAGS[25] = 0;
+  volcado(copia);
+  kbdFLAGS[25] = 1;
+  volcado(copia);
+  EXPECT_TRUE(existe("SNAP0002.PCX"));
+  mem[glob::shift_state] = 8;  // Alt alone takes no picture
+  kbdFLAGS[25] = 0;
+  volcado(copia);
+  kbdFLAGS[25] = 1;
+  volcado(copia);
+  EXPECT_FALSE(existe("SNAP0003.PCX"));
+  kbdFLAGS[25] = 0;
+  ASSERT_EQ(chdir(antes), 0);
 }
 
 // ----------------------------------------------------------- PCX writer ---
