@@ -520,17 +520,25 @@ TEST(Shots, PlayerCapturesTheFadeOfAScriptedPlay) {
   }
 }
 
-TEST(Shots, WindowOpensUnderTheDummyDriver) {
+TEST(Shots, WindowFollowsSetModeUnderTheDummyDriver) {
   const std::string dir = testing::TempDir();
-  const std::string cmd = std::string("SDL_VIDEODRIVER=dummy ") + DERAZ_BUILD_DIR +
-                          "/deraz --frames 12 --scale 2 --aspect --input /dev/null --shot 8:" + dir +
-                          "w8.png " + DERAZ_BUILD_DIR + "/programs/video_fade.img";
-  const int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc));
-  EXPECT_EQ(WEXITSTATUS(rc), 0);
-  Png a;
-  ASSERT_TRUE(lee_png(dir + "w8.png", a));
-  EXPECT_EQ(a.pal[1].red, 252);
+  for (const char *pantalla : {"--headless", "--scale 2 --aspect"}) {
+    const std::string cmd = std::string("SDL_VIDEODRIVER=dummy ") + DERAZ_BUILD_DIR + "/deraz " + pantalla +
+                            " --frames 40 --input /dev/null --shot 3:" + dir + "m3.png --shot 11:" + dir +
+                            "m11.png " + DERAZ_BUILD_DIR + "/programs/video_mode.img";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 0) << pantalla;
+    Png a, b;
+    ASSERT_TRUE(lee_png(dir + "m3.png", a));
+    ASSERT_TRUE(lee_png(dir + "m11.png", b));
+    EXPECT_EQ(a.w, 320);
+    EXPECT_EQ(a.h, 240);
+    EXPECT_EQ(a.pal[15].red, (63 - 64 + 3 * 8) * 4) << pantalla;  // three steps into the fade-in
+    EXPECT_EQ(b.w, 640);
+    EXPECT_EQ(b.h, 480);
+    EXPECT_EQ(b.pal[15].red, 252) << pantalla;
+  }
 }
 
 }  // namespace
