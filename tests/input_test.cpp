@@ -1,7 +1,9 @@
 // Input: events into the key table, shift_state, ascii and scan_code; the
 // quit requests; mouse clamping; the key and joystick built-ins and their
 // errors; the input script format and its round trip through the recorder.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -259,6 +261,69 @@ TEST(Script, EventsApplyAtTheStartOfTheirFrame) {
   tecla();
   EXPECT_EQ(kbdFLAGS[57], 0);
   EXPECT_EQ(guion_sig, 2u);
+}
+
+// The window backend under SDL's dummy driver: SDL events pushed into its
+// queue come out as the game's events, and the recorder writes them.
+TEST(Window, SdlEventsBecomeGameEventsAndAreRecorded) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  prepara();
+  plat_ventana = PlatVentana{};
+  plat_ventana.escala = 2;
+  plat_ventana.aspecto = true;  // 320x200 shown as 640x480
+  plat_init(false);
+  ASSERT_TRUE(plat_abre_pantalla(320, 200));
+  auto tecla_sdl = [](Uint32 tipo, SDL_Keycode k, SDL_Scancode sc) {
+    SDL_Event ev{};
+    ev.type = tipo;
+    ev.key.keysym.sym = k;
+    ev.key.keysym.scancode = sc;
+    SDL_PushEvent(&ev);
+  };
+  tecla_sdl(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A);
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  std::strcpy(t.text.text, "A");
+  SDL_PushEvent(&t);
+  tecla_sdl(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A);
+  tecla_sdl(SDL_KEYDOWN, SDLK_F12, SDL_SCANCODE_F12);
+  tecla_sdl(SDL_KEYDOWN, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER);
+  tecla_sdl(SDL_KEYDOWN, SDLK_PAUSE, SDL_SCANCODE_PAUSE);  // no scan code
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.x = 101;
+  m.motion.y = 241;
+  SDL_PushEvent(&m);
+  SDL_Event b{};
+  b.type = SDL_MOUSEBUTTONDOWN;
+  b.button.button = SDL_BUTTON_RIGHT;
+  SDL_PushEvent(&b);
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  SDL_PushEvent(&q);
+
+  grabacion = std::tmpfile();
+  ASSERT_NE(grabacion, nullptr);
+  frames_run = 6;
+  tecla();
+  EXPECT_EQ(mem[glob::mouse + mouse_f::x], 50);   // 101 / 2
+  EXPECT_EQ(mem[glob::mouse + mouse_f::y], 100);  // 241 * 200 / 480
+  EXPECT_EQ(mem[glob::mouse + mouse_f::right], 1);
+  EXPECT_EQ(kbdFLAGS[88], 1);
+  EXPECT_EQ(kbdFLAGS[28], 1);
+  EXPECT_EQ(alt_x, 1);
+  std::string texto(static_cast<size_t>(std::ftell(grabacion)), '\0');
+  std::rewind(grabacion);
+  ASSERT_EQ(std::fread(texto.data(), 1, texto.size(), grabacion), texto.size());
+  std::fclose(grabacion);
+  grabacion = nullptr;
+  char pausa[32];
+  std::snprintf(pausa, sizeof pausa, "7 down 0 %d\n", SDL_SCANCODE_PAUSE & 0xFF);
+  EXPECT_EQ(texto, std::string("7 down 30 97\n7 text 65\n7 up 30\n7 down 88 ") +
+                       std::to_string(SDL_SCANCODE_F12 & 0xFF) + "\n7 down 28 " +
+                       std::to_string(SDL_SCANCODE_KP_ENTER & 0xFF) + "\n" + pausa +
+                       "7 mouse 50 100\n7 button 3 down\n7 quit\n");
+  plat_quit();
 }
 
 }  // namespace
