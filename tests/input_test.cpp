@@ -326,4 +326,64 @@ TEST(Window, SdlEventsBecomeGameEventsAndAreRecorded) {
   plat_quit();
 }
 
+TEST(Window, HeldKeysRepeatAtThePlayersOwnPace) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  prepara();
+  plat_ventana = PlatVentana{};
+  plat_init(false);
+  ASSERT_TRUE(plat_abre_pantalla(320, 200));
+  auto empuja = [](Uint32 tipo, int repeat, const char *texto) {
+    SDL_Event ev{};
+    ev.type = tipo;
+    if (tipo == SDL_TEXTINPUT) {
+      std::strcpy(ev.text.text, texto);
+    } else {
+      ev.key.keysym.sym = SDLK_b;
+      ev.key.keysym.scancode = SDL_SCANCODE_B;
+      ev.key.repeat = static_cast<Uint8>(repeat);
+    }
+    SDL_PushEvent(&ev);
+  };
+  size_t visto = 0;
+  auto nuevas = [&visto] {  // lines recorded since the last call
+    const long fin = std::ftell(grabacion);
+    std::string texto(static_cast<size_t>(fin), '\0');
+    std::rewind(grabacion);
+    EXPECT_EQ(std::fread(texto.data(), 1, texto.size(), grabacion), texto.size());
+    std::fseek(grabacion, fin, SEEK_SET);
+    std::string r = texto.substr(visto);
+    visto = texto.size();
+    return r;
+  };
+  grabacion = std::tmpfile();
+  ASSERT_NE(grabacion, nullptr);
+  frames_run = 0;
+  empuja(SDL_KEYDOWN, 0, nullptr);
+  empuja(SDL_TEXTINPUT, 0, "b");
+  empuja(SDL_KEYDOWN, 1, nullptr);  // the system's own repeat and its text are dropped
+  empuja(SDL_TEXTINPUT, 0, "b");
+  tecla();
+  EXPECT_EQ(nuevas(), "1 down 48 98\n1 text 98\n");
+  plat_delay(400);
+  frames_run = 1;
+  tecla();
+  const std::string rep = nuevas(), una = "2 down 48 98\n2 text 98\n";
+  const size_t n = rep.size() / una.size();
+  EXPECT_GE(n, 1u) << rep;
+  EXPECT_LE(n, 8u) << rep;
+  std::string esperado;
+  for (size_t i = 0; i < n; i++) esperado += una;
+  EXPECT_EQ(rep, esperado);
+  empuja(SDL_KEYUP, 0, nullptr);
+  frames_run = 2;
+  tecla();
+  plat_delay(300);
+  tecla();
+  EXPECT_EQ(nuevas(), "3 up 48\n");  // no repeat after the release
+  EXPECT_EQ(kbdFLAGS[48], 0);
+  std::fclose(grabacion);
+  grabacion = nullptr;
+  plat_quit();
+}
+
 }  // namespace

@@ -264,6 +264,38 @@ static void a_juego(int wx, int wy, int &x, int &y) {
   y = escala(wy, r.y, r.h, tex_al);
 }
 
+// Key repeat at the player's own pace (first repeat after 250 ms, then every
+// 30 ms), the same on every system: the system's repeats are dropped.
+constexpr uint32_t REPETICION_ESPERA = 250, REPETICION_INTERVALO = 30;
+static struct {
+  bool activa;
+  SDL_Keycode k;
+  int scan, c;
+  int texto;          // character the press typed, 0 none
+  bool espera_texto;  // the press's text event has not come yet
+  uint32_t proxima;   // tick of the next repeat
+} repeticion;
+static bool descarta_texto;  // the text of a dropped system repeat follows
+static int texto_pendiente;  // text of a repeat, given after its key
+
+static bool repite(PlatEvento &ev) {
+  if (texto_pendiente) {
+    ev = {EV_TEXTO, texto_pendiente, 0, 0};
+    texto_pendiente = 0;
+    return true;
+  }
+  const uint32_t ahora = plat_ticks();
+  if (!repeticion.activa || static_cast<int32_t>(ahora - repeticion.proxima) < 0) return false;
+  repeticion.proxima += REPETICION_INTERVALO;
+  // After a long stall (a slow frame, a dragged window) repeats resume from
+  // now rather than arriving in a burst.
+  if (static_cast<int32_t>(ahora - repeticion.proxima) > static_cast<int32_t>(4 * REPETICION_INTERVALO))
+    repeticion.proxima = ahora + REPETICION_INTERVALO;
+  ev = {EV_TECLA, repeticion.scan, 1, repeticion.c};
+  texto_pendiente = repeticion.texto;
+  return true;
+}
+
 bool plat_evento(PlatEvento &ev) {
   if (sin_pantalla) return false;
   SDL_Event s;
@@ -278,6 +310,16 @@ bool plat_evento(PlatEvento &ev) {
         // The key's code for `ascii`: its character when it has one below 128,
         // else a stable per-key byte (the low byte of its position code).
         int c = k > 0 && k < 128 ? static_cast<int>(k) : (s.key.keysym.scancode & 0xFF);
+        if (s.type == SDL_KEYDOWN) {
+          if (s.key.repeat) {
+            descarta_texto = true;
+            break;
+          }
+          descarta_texto = false;
+          repeticion = {true, k, sdl2key(k), c, 0, true, plat_ticks() + REPETICION_ESPERA};
+        } else if (repeticion.activa && repeticion.k == k) {
+          repeticion.activa = false;
+        }
         ev = {EV_TECLA, sdl2key(k), s.type == SDL_KEYDOWN, c};
         return true;
       }
@@ -285,6 +327,11 @@ bool plat_evento(PlatEvento &ev) {
         const auto *t = reinterpret_cast<const unsigned char *>(s.text.text);
         int cp = t[0];
         if (cp >= 0x80) cp = 0x80;  // any non-ASCII character; only its being one matters
+        if (descarta_texto) {
+          descarta_texto = false;
+          break;
+        }
+        if (repeticion.activa && repeticion.espera_texto) repeticion.texto = cp, repeticion.espera_texto = false;
         ev = {EV_TEXTO, cp, 0, 0};
         return true;
       }
@@ -304,11 +351,15 @@ bool plat_evento(PlatEvento &ev) {
       case SDL_JOYAXISMOTION:
         ev = {EV_JOY_EJE, s.jaxis.axis, s.jaxis.value, 0};
         return true;
+      case SDL_WINDOWEVENT:
+        // Keys released while the window had no focus send no key-up.
+        if (s.window.event == SDL_WINDOWEVENT_FOCUS_LOST) repeticion.activa = false;
+        break;
       default:
         break;
     }
   }
-  return false;
+  return repite(ev);
 }
 
 void plat_mueve_raton(int x, int y) {
