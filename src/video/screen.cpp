@@ -410,7 +410,14 @@ int32_t bi_set_mode() {
 
 // ---------------------------------------------------------- registration ---
 
-static void salida_rvmode() { rvmode(); }
+static void salida_rvmode() {
+  rvmode();
+  for (int i = 0; i < nshots; i++)
+    if (!shots[i].hecho) {
+      std::fprintf(stderr, "deraz: the game ended before frame %ld: %s not written\n", shots[i].frame, shots[i].file);
+      shots[i].hecho = true;
+    }
+}
 void registra_opciones_video();
 
 void registra_video() {
