@@ -414,10 +414,12 @@ TEST(Writers, PcxRunsAndPalette) {
   prepara();
   // One row: a run of three, a single bright value, a single dark one, a run
   // of 64 that must split at 63, in a 2-row picture that must not join rows.
-  std::vector<uint8_t> px = {1, 1, 1, 200, 7};
-  px.insert(px.end(), 64, 9);
-  const int w = static_cast<int>(px.size());
-  px.insert(px.end(), px.begin(), px.end());
+  std::vector<uint8_t> una = {1, 1, 1, 200, 7};
+  una.resize(una.size() + 64, 9);
+  const int w = static_cast<int>(una.size());
+  std::vector<uint8_t> px;
+  for (int k = 0; k < 2; k++)
+    for (uint8_t v : una) px.push_back(v);
   uint8_t pal[768];
   for (int i = 0; i < 768; i++) pal[i] = static_cast<uint8_t>(i % 64);
   FILE *f = std::tmpfile();
@@ -430,8 +432,9 @@ TEST(Writers, PcxRunsAndPalette) {
   std::fclose(f);
   const std::vector<uint8_t> fila = {0xC3, 1, 0xC1, 200, 7, 0xC0 + 63, 9, 9};
   std::vector<uint8_t> datos(b.begin() + 128, b.end() - 769);
-  std::vector<uint8_t> dos = fila;
-  dos.insert(dos.end(), fila.begin(), fila.end());
+  std::vector<uint8_t> dos;  // both rows alike, each encoded on its own
+  for (int k = 0; k < 2; k++)
+    for (uint8_t v : fila) dos.push_back(v);
   EXPECT_EQ(datos, dos);
   EXPECT_EQ(b[0], 0x0A);
   EXPECT_EQ(b[8] | b[9] << 8, w - 1);
