@@ -319,9 +319,9 @@ TEST(Window, SdlEventsBecomeGameEventsAndAreRecorded) {
   grabacion = nullptr;
   char pausa[32];
   std::snprintf(pausa, sizeof pausa, "7 down 0 %d\n", SDL_SCANCODE_PAUSE & 0xFF);
-  EXPECT_EQ(texto, std::string("7 down 30 97\n7 text 65\n7 up 30\n7 down 88 ") +
-                       std::to_string(SDL_SCANCODE_F12 & 0xFF) + "\n7 down 28 " +
-                       std::to_string(SDL_SCANCODE_KP_ENTER & 0xFF) + "\n" + pausa +
+  // Keys without a character below 128 read as a hand-written script's
+  // would: the usual code of their scan code; unmapped keys, their position.
+  EXPECT_EQ(texto, std::string("7 down 30 97\n7 text 65\n7 up 30\n7 down 88 88\n7 down 28 13\n") + pausa +
                        "7 mouse 50 100\n7 button 3 down\n7 quit\n");
   plat_quit();
 }

@@ -102,6 +102,7 @@ void tecla() {
   while (guion_sig < guion.size() && guion[guion_sig].frame <= frame) aplica_evento(guion[guion_sig++].ev);
   PlatEvento ev;
   while (plat_evento(ev)) {
+    if (ev.tipo == EV_TECLA && ev.c < 0) ev.c = ascii_de_scan(ev.a);
     if (grabacion) escribe_evento(grabacion, frame, ev);
     aplica_evento(ev);
   }

@@ -307,20 +307,22 @@ bool plat_evento(PlatEvento &ev) {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         SDL_Keycode k = s.key.keysym.sym;
-        // The key's code for `ascii`: its character when it has one below 128,
-        // else a stable per-key byte (the low byte of its position code).
-        int c = k > 0 && k < 128 ? static_cast<int>(k) : (s.key.keysym.scancode & 0xFF);
+        // The key's code for `ascii`: its character when it has one below 128;
+        // else -1 (the input layer's code for the scan code) for keys games can
+        // name, or a stable per-key byte (the low byte of its position code).
+        const int scan = sdl2key(k);
+        int c = k > 0 && k < 128 ? static_cast<int>(k) : scan ? -1 : (s.key.keysym.scancode & 0xFF);
         if (s.type == SDL_KEYDOWN) {
           if (s.key.repeat) {
             descarta_texto = true;
             break;
           }
           descarta_texto = false;
-          repeticion = {true, k, sdl2key(k), c, 0, true, plat_ticks() + REPETICION_ESPERA};
+          repeticion = {true, k, scan, c, 0, true, plat_ticks() + REPETICION_ESPERA};
         } else if (repeticion.activa && repeticion.k == k) {
           repeticion.activa = false;
         }
-        ev = {EV_TECLA, sdl2key(k), s.type == SDL_KEYDOWN, c};
+        ev = {EV_TECLA, scan, s.type == SDL_KEYDOWN, c};
         return true;
       }
       case SDL_TEXTINPUT: {

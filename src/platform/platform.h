@@ -57,7 +57,8 @@ void plat_vsync(bool on);
 // Events in the game's terms: PC scan codes and game pixels.
 enum PlatTipo : int {
   EV_CERRAR,       // the window was closed
-  EV_TECLA,        // a = scan code (0 unmapped), b = 1 down / 0 up, c = ascii code of the key
+  EV_TECLA,        // a = scan code (0 unmapped), b = 1 down / 0 up, c = ascii code of the
+                   // key, -1 for the usual code of its scan code (ascii_de_scan)
   EV_TEXTO,        // a = character typed (Unicode code point)
   EV_RATON,        // a, b = position in game pixels (may lie outside the picture)
   EV_BOTON,        // a = button 1..3, b = 1 down / 0 up
