@@ -88,6 +88,12 @@ struct Shot {
 inline Shot shots[MAX_SHOTS];
 inline int nshots;
 
+// Set by the scroll and mode-7 planes once they exist (null until then):
+inline bool (*scroll0_cubre_pantalla)();  // scroll window 0 is active and covers the screen
+inline void (*para_ventanas)();           // set_mode: stop every scroll and mode-7 window
+inline void (*vuelca_ventanas)();         // record: for n = 0..9, the rectangles of active
+                                          // mode-7 window n, then scroll window n
+
 void svmode();                      // open or reopen the window at vga_an x vga_al
 void set_dac();                     // send dac to the window
 void volcadosdl(const uint8_t *buffer);
