@@ -92,6 +92,7 @@ void svmode() {
   _mouse_x = vga_an / 2;
   _mouse_y = vga_al / 2;
   plat_mueve_raton(_mouse_x, _mouse_y);
+  if (texto_demo) texto_demo(demo);
   if (splashtime > 0) madewith();
 }
 

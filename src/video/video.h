@@ -93,6 +93,9 @@ inline bool (*scroll0_cubre_pantalla)();  // scroll window 0 is active and cover
 inline void (*para_ventanas)();           // set_mode: stop every scroll and mode-7 window
 inline void (*vuelca_ventanas)();         // record: for n = 0..9, the rectangles of active
                                           // mode-7 window n, then scroll window n
+// Set by the text layer: makes the demo text (slot 256) active in the system
+// font, centred at the middle of the screen, or inactive.
+inline void (*texto_demo)(bool activo);
 
 void svmode();                      // open or reopen the window at vga_an x vga_al
 void set_dac();                     // send dac to the window
