@@ -82,6 +82,7 @@ static void madewith() {
 }
 
 void svmode() {
+  if (texto_demo) texto_demo(demo);
   const bool habia = plat_hay_pantalla();
   plat_ventana.completa = fsmode != 0;
   if (!plat_abre_pantalla(vga_an, vga_al)) return;
@@ -92,7 +93,6 @@ void svmode() {
   _mouse_x = vga_an / 2;
   _mouse_y = vga_al / 2;
   plat_mueve_raton(_mouse_x, _mouse_y);
-  if (texto_demo) texto_demo(demo);
   if (splashtime > 0) madewith();
 }
 
@@ -372,7 +372,7 @@ static void paleta_inicial() {
 
 static void modo_inicial() {
   vvga_an = vga_an, vvga_al = vga_al;
-  if (!opt.headless) svmode();
+  svmode();  // headless, only what does not need a window
 }
 
 // ------------------------------------------------------------ set_mode ---
