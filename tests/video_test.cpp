@@ -455,6 +455,32 @@ TEST(Writers, PcxRunsAndPalette) {
   for (int i = 0; i < 768; i++) ASSERT_EQ(b[len - 768 + i], pal[i] * 4);
 }
 
+TEST(Writers, MapLayout) {
+  prepara();
+  const uint8_t px[6] = {1, 2, 3, 4, 5, 6};
+  FILE *f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(graba_MAP(px, 3, 2, f), 0);
+  std::vector<uint8_t> b(static_cast<size_t>(std::ftell(f)));
+  std::rewind(f);
+  ASSERT_EQ(std::fread(b.data(), 1, b.size(), f), b.size());
+  std::fclose(f);
+  ASSERT_EQ(b.size(), 1394u + 6u);
+  EXPECT_EQ(std::memcmp(b.data(), "map\x1a\x0d\x0a\x00\x00", 8), 0);
+  EXPECT_EQ(b[8] | b[9] << 8, 3);
+  EXPECT_EQ(b[10] | b[11] << 8, 2);
+  EXPECT_EQ(b[12], 1);
+  EXPECT_EQ(std::memcmp(b.data() + 48, paleta, 768), 0);
+  for (int i = 0; i < 16; i++) {
+    const uint8_t *r = b.data() + 816 + 36 * i;
+    EXPECT_EQ(r[0], 16);
+    EXPECT_EQ(r[4], 16 * i);
+    EXPECT_EQ(r[35], 16 * i);
+  }
+  EXPECT_EQ(b[1392] | b[1393], 0);  // no control points
+  EXPECT_EQ(std::memcmp(b.data() + 1394, px, 6), 0);
+}
+
 // -------------------------------------------------- shots of a whole play ---
 
 struct Png {
