@@ -2,9 +2,13 @@
 // frame cycle, start-up and shutdown that it owns.
 #include "core/core.h"
 #include "builtins/builtins.h"
+#include "input/input.h"
 #include "render/render.h"
+#include "video/video.h"
 
 void registra_subsistemas() {
+  registra_input();
+  registra_video();
   registra_builtins();
   registra_render();
 }
