@@ -17,6 +17,7 @@
 #include "core/core.h"
 #include "kit/bundle.h"
 #include "kit/image.h"
+#include "kit/png_io.h"
 #include "kit/resfiles.h"
 #include "platform/files.h"
 #include "resources/resources.h"
@@ -502,6 +503,59 @@ TEST_F(Res, ExtractedFilesBuildBackToTheSameBytes) {
     ASSERT_TRUE(kit::load_manifest(std::string("x_") + n + "/manifest.txt", r.kind, back, err)) << n << ": " << err;
     EXPECT_EQ(kit::encode(back), b) << n;
   }
+}
+
+// ------------------------------------------------------- other programs ---
+
+// ImageMagick's own convert (a stand-in may shadow it on the PATH).
+bool hay_imagemagick() {
+  FILE *p = popen("/usr/bin/convert -version 2>/dev/null", "r");
+  if (!p) return false;
+  char linea[256] = {};
+  bool ok = std::fgets(linea, sizeof linea, p) && std::strstr(linea, "ImageMagick");
+  pclose(p);
+  return ok;
+}
+
+// RGB (8-bit) of every pixel of a PNG, paletted or not.
+std::vector<uint8_t> rgb_de(const kit::Picture &pic) {
+  std::vector<uint8_t> o;
+  for (int i = 0; i < pic.width * pic.height; i++)
+    for (int k = 0; k < 3; k++)
+      o.push_back(pic.paletted ? pic.palette[3 * pic.pixels[i] + k] : pic.pixels[4 * i + k]);
+  return o;
+}
+
+TEST_F(Res, ImageMagickPcxFilesLoadAndOursReadBack) {
+  if (!hay_imagemagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string png = DERAZ_TEST_DIR "/data/hero.png";
+  kit::Picture hero;
+  std::string err;
+  ASSERT_TRUE(kit::read_png(png, hero, err)) << err;
+  const std::vector<uint8_t> colores = rgb_de(hero);
+
+  // A PCX written by ImageMagick shows the same colours once loaded.
+  ASSERT_EQ(std::system(("/usr/bin/convert " + png + " -type Palette pcx:im.pcx").c_str()), 0);
+  int32_t code;
+  ASSERT_EQ(error_de([] { return carga_map("im.pcx"); }, &code), 0);
+  const uint8_t *r = busca_grafico(0, code);
+  ASSERT_EQ(lee32(r + grf::width), hero.width);
+  const uint8_t *px = grf_pixels(const_cast<uint8_t *>(r));
+  for (int i = 0; i < hero.width * hero.height; i++)
+    for (int k = 0; k < 3; k++) ASSERT_EQ(paleta[3 * px[i] + k], colores[3 * i + k] >> 2) << "pixel " << i;
+
+  // ImageMagick reads our PCX as the palette colours times 4.
+  uint8_t pal[PAL_BYTES];
+  for (int i = 0; i < PAL_BYTES; i++) pal[i] = kit::comp6(hero.palette[i]);
+  FILE *f = std::fopen("ours.pcx", "wb");
+  ASSERT_EQ(graba_PCX(hero.pixels.data(), hero.width, hero.height, f, pal), 0);
+  std::fclose(f);
+  ASSERT_EQ(std::system("/usr/bin/convert ours.pcx back.png"), 0);
+  kit::Picture back;
+  ASSERT_TRUE(kit::read_png("back.png", back, err)) << err;
+  ASSERT_EQ(back.width, hero.width);
+  const std::vector<uint8_t> leidos = rgb_de(back);
+  for (size_t i = 0; i < leidos.size(); i++) ASSERT_EQ(leidos[i], (colores[i] >> 2) * 4) << "byte " << i;
 }
 
 }  // namespace
