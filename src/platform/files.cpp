@@ -70,15 +70,9 @@ static bool datos_entrada(const std::string &nombre, find_t *rec) {
   return true;
 }
 
-static void fin_busqueda(find_t *rec) {
-  delete rec->listing;
-  rec->listing = nullptr;
-}
-
 unsigned _dos_findnext(find_t *rec) {
-  if (!rec->listing) return 1;
-  while (rec->next < rec->listing->size()) {
-    const std::string nombre = (*rec->listing)[rec->next++];
+  while (rec->next < rec->listing.size()) {
+    const std::string nombre = rec->listing[rec->next++];
     find_t e{};
     if (!datos_entrada(nombre, &e)) continue;
     const std::string baja = minusculas(nombre);
@@ -97,26 +91,26 @@ unsigned _dos_findnext(find_t *rec) {
       return 0;
     }
   }
-  fin_busqueda(rec);
+  rec->listing.clear();
+  rec->next = 0;
   return 1;
 }
 
 unsigned _dos_findfirst(const char *mask, unsigned attr, find_t *rec) {
-  if (rec->listing) fin_busqueda(rec);
   std::snprintf(rec->mask, sizeof rec->mask, "%s", minusculas(mask).c_str());
   rec->attr = attr;
   // The listing starts with "." and ".." and then the other entries sorted by
   // name, so that the first entry passed over unseen is always ".".
-  auto *lista = new std::vector<std::string>{".", ".."};
+  std::vector<std::string> lista{".", ".."};
   if (DIR *d = opendir(".")) {
     std::vector<std::string> resto;
     while (dirent *de = readdir(d))
       if (std::strcmp(de->d_name, ".") && std::strcmp(de->d_name, "..")) resto.emplace_back(de->d_name);
     closedir(d);
     std::sort(resto.begin(), resto.end());
-    lista->insert(lista->end(), resto.begin(), resto.end());
+    lista.insert(lista.end(), resto.begin(), resto.end());
   }
-  rec->listing = lista;
+  rec->listing = std::move(lista);
   rec->next = 1;
   return _dos_findnext(rec);
 }

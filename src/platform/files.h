@@ -28,11 +28,11 @@ struct find_t {
   // Search state.
   char mask[MAX_PATH_LEN];  // lower-cased mask
   unsigned attr;            // requested attribute
-  std::vector<std::string> *listing;  // host entries not yet examined, owned
-  size_t next;              // index of the next host entry
+  std::vector<std::string> listing;  // host entries of the search
+  size_t next;              // index of the next host entry to examine
 };
 // Starts a search of the working directory; 0 and the first match in `rec`,
-// or 1 when nothing matches. The search state is released when it ends.
+// or 1 when nothing matches.
 unsigned _dos_findfirst(const char *mask, unsigned attr, find_t *rec);
 unsigned _dos_findnext(find_t *rec);
 // True when the entry name matches the lower-cased mask by the search's name rules.
