@@ -370,7 +370,7 @@ std::vector<uint8_t> pcx(int w, int h, int bpl, int bits, int planes, const std:
   std::vector<uint8_t> b(PCX_HEADER, 0);
   b[0] = 10, b[1] = 5, b[2] = 1, b[3] = static_cast<uint8_t>(bits), b[65] = static_cast<uint8_t>(planes);
   b[8] = static_cast<uint8_t>(w - 1), b[10] = static_cast<uint8_t>(h - 1), b[66] = static_cast<uint8_t>(bpl);
-  b.insert(b.end(), data.begin(), data.end());
+  for (uint8_t v : data) b.push_back(v);
   b.push_back(0x0C);
   for (int i = 0; i < PAL_BYTES; i++) b.push_back(static_cast<uint8_t>(i * 4));
   return b;
