@@ -332,7 +332,7 @@ TEST_F(Res, EveryLoaderRefusesMissingForeignAndLyingFiles) {
   ASSERT_GT(fpg.size(), 2000u);
   escribe("junk.bin", std::vector<uint8_t>(2000, 1));
   auto cortado = map;
-  cortado.resize(cortado.size() - 1);  // one pixel short
+  if (!cortado.empty()) cortado.pop_back();  // one pixel short
   escribe("short.map", cortado);
   auto fuera = fnt;
   pon32(fuera.data() + FNT_TABLE + 16 * 1 + 12, static_cast<int32_t>(fuera.size()) - 1);  // glyph past the end
