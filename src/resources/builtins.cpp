@@ -8,8 +8,9 @@
 
 namespace {
 
-// Copies the game's string (or one character) into buf, bounded by the end of
-// game memory and by the buffer.
+// Copies the game's file name (or one character) into buf, bounded by the
+// end of game memory and by the buffer. As the file lookup does, back-slashes
+// become slashes in the game's own string too.
 void nombre(int32_t s, char (&buf)[1100]) {
   if (static_cast<uint32_t>(s) < 256) {
     buf[0] = static_cast<char>(s);
@@ -23,6 +24,8 @@ void nombre(int32_t s, char (&buf)[1100]) {
   size_t n = strnlen(t, std::min(max, sizeof buf - 1));
   std::memcpy(buf, t, n);
   buf[n] = 0;
+  for (size_t i = 0; i < n; i++)
+    if (buf[i] == '\\') buf[i] = '/', memb[static_cast<size_t>(s) * 4 + i] = '/';
 }
 
 // Runs a loader and moves the turn's deadline later by the time it took when

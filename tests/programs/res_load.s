@@ -7,6 +7,7 @@
 local ca
 local cb
 local cc
+string nm = "GFX\\HERO.FPG"
 
 function check(ca, cb, cc)
     pushl ca
@@ -26,9 +27,15 @@ process main()
     push2 1, 1
     call check
     pop
-    push "GFX\\HERO.FPG"          ; found as hero.fpg
+    push nm                       ; found as hero.fpg
     callb load_fpg
     push2 0, 2
+    call check
+    pop
+    push nm                       ; the lookup turned the back-slash round
+    push "GFX/HERO.FPG"
+    streq
+    push2 1, 13
     call check
     pop
     push "hero.map"
