@@ -20,10 +20,10 @@ std::vector<uint8_t> coleccion(int n, int lado) {
   b.resize(OWN_HEADER, 0);
   for (int c = 1; c <= n; c++) {
     std::vector<uint8_t> e(GRF_HEADER + lado * lado);
-    pon32(&e[grf::code], c);
-    pon32(&e[grf::size], static_cast<int32_t>(e.size()));
-    pon32(&e[grf::width], lado);
-    pon32(&e[grf::height], lado);
+    res_pon32(&e[grf::code], c);
+    res_pon32(&e[grf::size], static_cast<int32_t>(e.size()));
+    res_pon32(&e[grf::width], lado);
+    res_pon32(&e[grf::height], lado);
     for (int k = 0; k < lado * lado; k++) e[GRF_HEADER + k] = static_cast<uint8_t>(k * 7 + c);
     b.insert(b.end(), e.begin(), e.end());
   }

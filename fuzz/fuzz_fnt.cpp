@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkpal_font(f);
     for (int c = 0; c < 256; c++) {
       const uint8_t *e = fonts[f] + FNT_TABLE + 16 * c;
-      int64_t w = lee32(e), h = lee32(e + 4);
+      int64_t w = res_lee32(e), h = res_lee32(e + 4);
       if (w > 0 && h > 0) {
-        volatile uint8_t last = fonts[f][lee32(e + 12) + w * h - 1];
+        volatile uint8_t last = fonts[f][res_lee32(e + 12) + w * h - 1];
         (void)last;
       }
     }

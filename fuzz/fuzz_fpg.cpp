@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int32_t s = carga_fpg("x.fpg");
   for (int32_t c = 1; s >= 0 && c < 1000; c++)
     if (uint8_t *r = busca_grafico(s, c)) {
-      volatile uint8_t last = grf_pixels(r)[lee32(r + grf::width) * lee32(r + grf::height) - 1];
+      volatile uint8_t last = grf_pixels(r)[res_lee32(r + grf::width) * res_lee32(r + grf::height) - 1];
       (void)last;
     }
   adaptar_paleta = 0;

@@ -279,7 +279,7 @@ TEST_F(Res, SlotZeroSharesItsTableWithMaps) {
   uint8_t *r = busca_grafico(0, m);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(grf_pixels(r)[15], 7);
-  EXPECT_EQ(lee32(r + grf::num_points), 1);
+  EXPECT_EQ(res_lee32(r + grf::num_points), 1);
   EXPECT_EQ(error_de([] { return descarga_fpg(0); }), 109);
   EXPECT_EQ(carga_fpg("hero.fpg"), 0);  // slot 0 is free again
 }
@@ -335,7 +335,7 @@ TEST_F(Res, EveryLoaderRefusesMissingForeignAndLyingFiles) {
   if (!cortado.empty()) cortado.pop_back();  // one pixel short
   escribe("short.map", cortado);
   auto fuera = fnt;
-  pon32(fuera.data() + FNT_TABLE + 16 * 1 + 12, static_cast<int32_t>(fuera.size()) - 1);  // glyph past the end
+  res_pon32(fuera.data() + FNT_TABLE + 16 * 1 + 12, static_cast<int32_t>(fuera.size()) - 1);  // glyph past the end
   escribe("bad.fnt", fuera);
   struct Caso {
     std::function<int32_t()> f;
@@ -351,15 +351,15 @@ TEST_F(Res, EveryLoaderRefusesMissingForeignAndLyingFiles) {
 
   // The walk keeps the entries before the first one that lies.
   auto roto = fpg;
-  const size_t segunda = OWN_HEADER + lee32(fpg.data() + OWN_HEADER + grf::size);
-  pon32(roto.data() + segunda + grf::size, 10);  // smaller than its own header
+  const size_t segunda = OWN_HEADER + res_lee32(fpg.data() + OWN_HEADER + grf::size);
+  res_pon32(roto.data() + segunda + grf::size, 10);  // smaller than its own header
   escribe("broken.fpg", roto);
   int32_t s = carga_fpg("broken.fpg");
   EXPECT_NE(busca_grafico(s, 1), nullptr);
   EXPECT_EQ(busca_grafico(s, 2), nullptr);
   EXPECT_EQ(busca_grafico(s, 999), nullptr);
   roto = fpg;
-  pon32(roto.data() + segunda + grf::height, 100000);  // pixels past the end
+  res_pon32(roto.data() + segunda + grf::height, 100000);  // pixels past the end
   escribe("broken.fpg", roto);
   s = carga_fpg("broken.fpg");
   EXPECT_EQ(busca_grafico(s, 2), nullptr);
@@ -385,7 +385,7 @@ TEST_F(Res, PcxDecodingRefusalsAndRowPadding) {
   ASSERT_EQ(error_de([] { return carga_map("pad.pcx"); }, &code), 0);
   uint8_t *r = busca_grafico(0, code);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(lee32(r + grf::width), 3);
+  EXPECT_EQ(res_lee32(r + grf::width), 3);
   EXPECT_EQ(std::vector<uint8_t>(grf_pixels(r), grf_pixels(r) + 6), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(paleta[5], 5);  // the PCX palette, shifted to 6 bits, was taken
   EXPECT_EQ(error_de([] { return carga_map("bits4.pcx"); }), 144);
@@ -484,7 +484,7 @@ TEST_F(Res, SavedMapsAndPicturesLoadBack) {
     int32_t c = carga_map(n);
     const uint8_t *m = busca_grafico(0, c);
     ASSERT_NE(m, nullptr) << n;
-    EXPECT_EQ(lee32(m + grf::width), 16);
+    EXPECT_EQ(res_lee32(m + grf::width), 16);
     EXPECT_EQ(std::memcmp(grf_pixels(const_cast<uint8_t *>(m)), grf_pixels(const_cast<uint8_t *>(r)), 16 * 12), 0) << n;
   }
   EXPECT_EQ(error_de([] { return graba_grafico(0, 1, "dir.map", false); }), 123);
@@ -539,7 +539,7 @@ TEST_F(Res, ImageMagickPcxFilesLoadAndOursReadBack) {
   int32_t code;
   ASSERT_EQ(error_de([] { return carga_map("im.pcx"); }, &code), 0);
   const uint8_t *r = busca_grafico(0, code);
-  ASSERT_EQ(lee32(r + grf::width), hero.width);
+  ASSERT_EQ(res_lee32(r + grf::width), hero.width);
   const uint8_t *px = grf_pixels(const_cast<uint8_t *>(r));
   for (int i = 0; i < hero.width * hero.height; i++)
     for (int k = 0; k < 3; k++) ASSERT_EQ(paleta[3 * px[i] + k], colores[3 * i + k] >> 2) << "pixel " << i;

@@ -67,7 +67,7 @@ bool descomprime_PCX(uint8_t *image, int32_t len, uint8_t *out) {
   const int64_t pixels = static_cast<int64_t>(width) * height;
   if (width <= 0 || height <= 0 || len < PCX_HEADER + PAL_BYTES) return false;
   std::memset(out, 0, static_cast<size_t>(pixels));
-  const int64_t line = static_cast<int64_t>(image[65]) * lee16(image + 66);
+  const int64_t line = static_cast<int64_t>(image[65]) * res_lee16(image + 66);
   const int64_t total = height * line;
   int64_t decoded = 0, en_linea = 0, escritos = 0;
   int32_t pos = PCX_HEADER;
@@ -111,7 +111,7 @@ bool fnt_valida(const uint8_t *image, int32_t len) {
   if (len < FNT_PIXELS || !es_firma(image, len, "fnt")) return false;
   for (int c = 0; c < 256; c++) {
     const uint8_t *e = image + FNT_TABLE + 16 * c;
-    int64_t w = lee32(e), h = lee32(e + 4), off = lee32(e + 12);
+    int64_t w = res_lee32(e), h = res_lee32(e + 4), off = res_lee32(e + 12);
     if (w == 0) continue;
     if (w < 0 || h < 0 || w > 32768 || h > 32768 || off < 0 || off + w * h > len) return false;
   }

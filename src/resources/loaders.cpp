@@ -59,8 +59,8 @@ void error_lectura(Lectura l, int32_t falta, int32_t sin_memoria = 100) {
 int64_t entrada_valida(const uint8_t *img, int64_t off, int64_t len) {
   if (off + GRF_HEADER > len) return 0;
   const uint8_t *r = img + off;
-  int64_t size = lee32(r + grf::size), w = lee32(r + grf::width), h = lee32(r + grf::height),
-          np = lee32(r + grf::num_points);
+  int64_t size = res_lee32(r + grf::size), w = res_lee32(r + grf::width), h = res_lee32(r + grf::height),
+          np = res_lee32(r + grf::num_points);
   if (w <= 0 || h <= 0 || np < 0 || w > 32768 || h > 32768 || np > 0xFFFF) return 0;
   if (size < GRF_HEADER + 4 * np + w * h || off + size > len) return 0;
   return size;
@@ -143,13 +143,13 @@ int32_t carga_fpg(const char *name) {
   // and at the first entry that does not hold its own header, points and
   // pixels inside the file; the entries before it stay loaded.
   for (int64_t off = OWN_HEADER; off < len;) {
-    int32_t code = lee32(img + off);
+    int32_t code = res_lee32(img + off);
     int64_t size = entrada_valida(img, off, len);
     if (code < 1 || code >= FIRST_MAP || size == 0) break;
     uint8_t *r = img + off;
     tabla[code] = r;
     if (remapea)
-      adaptar(grf_pixels(r), static_cast<int64_t>(lee32(r + grf::width)) * lee32(r + grf::height), pal, tabla_col);
+      adaptar(grf_pixels(r), static_cast<int64_t>(res_lee32(r + grf::width)) * res_lee32(r + grf::height), pal, tabla_col);
     off += size;
   }
   g[slot].fpg = img;
@@ -180,8 +180,8 @@ int32_t carga_map(const char *name) {
   if (Lectura l = lee_recurso(name, img, len); l != LEIDO) return error_lectura(l, 143), -1;
   uint8_t *bloque;
   if (es_firma(img, len, "map")) {
-    int64_t w = len >= MAP_PIXELS ? lee16(img + 8) : 0, h = len >= MAP_PIXELS ? lee16(img + 10) : 0;
-    int64_t n = len >= MAP_PIXELS ? lee16(img + 1392) : 0;
+    int64_t w = len >= MAP_PIXELS ? res_lee16(img + 8) : 0, h = len >= MAP_PIXELS ? res_lee16(img + 10) : 0;
+    int64_t n = len >= MAP_PIXELS ? res_lee16(img + 1392) : 0;
     // Sizes that claim more pixels than the file holds are refused.
     if (w == 0 || h == 0 || MAP_PIXELS + 4 * n + w * h > len) {
       std::free(img);
@@ -189,9 +189,9 @@ int32_t carga_map(const char *name) {
     }
     if (!paleta_cargada) toma_paleta(img + 48);
     adaptar(img + MAP_PIXELS + 4 * n, w * h, img + 48, nullptr);
-    pon32(img + MAP_PREFIX + grf::width, static_cast<int32_t>(w));
-    pon32(img + MAP_PREFIX + grf::height, static_cast<int32_t>(h));
-    pon32(img + MAP_PREFIX + grf::num_points, static_cast<int32_t>(n));
+    res_pon32(img + MAP_PREFIX + grf::width, static_cast<int32_t>(w));
+    res_pon32(img + MAP_PREFIX + grf::height, static_cast<int32_t>(h));
+    res_pon32(img + MAP_PREFIX + grf::num_points, static_cast<int32_t>(n));
     bloque = img;
   } else {
     int32_t w = 0, h = 0;
@@ -210,9 +210,9 @@ int32_t carga_map(const char *name) {
     adaptar(bloque + MAP_PIXELS, px, pcxdac, nullptr);
     std::free(img);
     pcxdac = nullptr;
-    pon32(bloque + MAP_PREFIX + grf::width, w);
-    pon32(bloque + MAP_PREFIX + grf::height, h);
-    pon32(bloque + MAP_PREFIX + grf::num_points, 0);
+    res_pon32(bloque + MAP_PREFIX + grf::width, w);
+    res_pon32(bloque + MAP_PREFIX + grf::height, h);
+    res_pon32(bloque + MAP_PREFIX + grf::num_points, 0);
   }
   int32_t code = codigo_mapa(bloque);
   if (code == 0) {
@@ -230,9 +230,9 @@ int32_t nuevo_mapa(int32_t w, int32_t h, int32_t cx, int32_t cy, int32_t colour)
   uint8_t *b = static_cast<uint8_t *>(std::calloc(px + MAP_PIXELS + 4, 1));
   if (!b) return e(100), -1;
   uint8_t *r = b + MAP_PREFIX;
-  pon32(r + grf::width, w);
-  pon32(r + grf::height, h);
-  pon32(r + grf::num_points, 1);
+  res_pon32(r + grf::width, w);
+  res_pon32(r + grf::height, h);
+  res_pon32(r + grf::num_points, 1);
   r[grf::points] = static_cast<uint8_t>(cx), r[grf::points + 1] = static_cast<uint8_t>(cx >> 8);
   r[grf::points + 2] = static_cast<uint8_t>(cy), r[grf::points + 3] = static_cast<uint8_t>(cy >> 8);
   std::memset(r + GRF_HEADER + 4, colour, px);
@@ -302,7 +302,7 @@ int32_t carga_fnt(const char *name) {
   int64_t suma = 0, cuantos = 0, alto = 0;
   for (int c = 0; c < 256; c++) {
     const uint8_t *en = img + FNT_TABLE + 16 * c;
-    int32_t w = lee32(en), h = lee32(en + 4), yo = lee32(en + 8);
+    int32_t w = res_lee32(en), h = res_lee32(en + 4), yo = res_lee32(en + 8);
     if (w != 0) suma += w, cuantos++;
     if (h != 0 && static_cast<int64_t>(h) + yo > alto) alto = static_cast<int64_t>(h) + yo;
   }
@@ -355,7 +355,7 @@ int32_t graba_grafico(int32_t file, int32_t graph, const char *name, bool pcx) {
   std::snprintf(nombre, sizeof nombre, "%s", name);
   FILE *f = open_save_file(nombre);
   if (!f) return e(123), 0;
-  const int32_t w = lee32(r + grf::width), h = lee32(r + grf::height);
+  const int32_t w = res_lee32(r + grf::width), h = res_lee32(r + grf::height);
   int fallo = pcx ? graba_PCX(grf_pixels(r), w, h, f, paleta) : graba_MAP(grf_pixels(r), w, h, f);
   std::fclose(f);
   if (fallo) return e(100), 0;

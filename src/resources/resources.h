@@ -25,15 +25,15 @@ constexpr int FIRST_MAP = 1000, LAST_MAP = 1999;  // map codes in slot 0
 
 // Reads and writes a little-endian int32 field of a graphic record or file
 // image at any alignment.
-inline int32_t lee32(const uint8_t *p) {
+inline int32_t res_lee32(const uint8_t *p) {
   uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
   return static_cast<int32_t>(v);
 }
-inline void pon32(uint8_t *p, int32_t v) {
+inline void res_pon32(uint8_t *p, int32_t v) {
   for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
 }
-inline int32_t lee16(const uint8_t *p) { return p[0] | p[1] << 8; }  // unsigned 16 bits
-inline uint8_t *grf_pixels(uint8_t *r) { return r + GRF_HEADER + 4 * lee32(r + grf::num_points); }
+inline int32_t res_lee16(const uint8_t *p) { return p[0] | p[1] << 8; }  // unsigned 16 bits
+inline uint8_t *grf_pixels(uint8_t *r) { return r + GRF_HEADER + 4 * res_lee32(r + grf::num_points); }
 
 // One slot of the graphic file table.
 struct FileSlot {

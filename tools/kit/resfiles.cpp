@@ -187,12 +187,12 @@ bool decode(std::span<const uint8_t> b, ResFile &r, std::string &err) {
   if (r.kind == "map") {
     if (len < MAP_PIXELS) return err = "MAP file too short", false;
     Graphic gr;
-    gr.width = lee16(p + 8), gr.height = lee16(p + 10);
+    gr.width = res_lee16(p + 8), gr.height = res_lee16(p + 10);
     gr.code = static_cast<int32_t>(rd(p + 12));
     gr.desc = raw_text(p + 16, 32);
     r.palette.assign(p + 48, p + 48 + PAL_BYTES);
     r.ranges.assign(p + 816, p + 816 + 576);
-    int64_t n = lee16(p + 1392);
+    int64_t n = res_lee16(p + 1392);
     int64_t px = static_cast<int64_t>(gr.width) * gr.height;
     if (MAP_PIXELS + 4 * n + px > len) return err = "MAP sizes beyond the end of the file", false;
     for (int64_t i = 0; i < n; i++) gr.points.emplace_back(rd16s(p + MAP_PIXELS + 4 * i), rd16s(p + MAP_PIXELS + 4 * i + 2));
