@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "builtins/builtins.h"
 #include "core/core.h"
 #include "resources/resources.h"
 
@@ -116,9 +117,6 @@ int32_t bi_force_pal() {
   nombre(arg(0), n);
   return fuerza_paleta(n);
 }
-
-// Until the sprite code provides it, a loaded screen is not drawn.
-__attribute__((weak)) void put_screen_fondo(int32_t, int32_t) {}
 
 void registra_recursos() {
   if (hooks_inicio.graficos != inicio_graficos) {

@@ -151,8 +151,6 @@ void registra_recursos();
 void inicia_graficos();
 // Frees everything the game loaded and resets the tables (tests, fuzzers).
 void libera_recursos();
-// The player's call point for drawing a whole graphic on the background.
-void put_screen_fondo(int32_t file, int32_t graph);
 
 // Writes a graphic as a PCX or MAP file to an open stream; 0 on success,
 // 1 (PCX) when the encoding buffer cannot be allocated.

@@ -91,6 +91,18 @@ process main()
     push2 1, 11
     call check
     pop
+    push "hero.pcx"
+    callb load_screen             ; drawn on the background, then dropped
+    push2 0, 14
+    call check
+    pop
+    push 1
+    push2 1, 0
+    push2 0, 0
+    callb new_map                 ; the code the screen used is free again
+    push2 1003, 15
+    call check
+    pop
     push "game.pal"
     callb force_pal
     push2 1, 12
