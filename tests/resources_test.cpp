@@ -465,7 +465,7 @@ TEST_F(Res, CheckpalFontRestoresAndRemapsGlyphs) {
   // Back to the file's own palette: the glyphs are read again.
   fuerza_paleta(nullptr);
   std::memcpy(paleta, original.data() + 8, PAL_BYTES);
-  nueva_paleta();
+  palcrc = crc_paleta(paleta);
   checkpal_font(f);
   EXPECT_EQ(std::memcmp(fonts[f], original.data(), original.size()), 0);
 }
