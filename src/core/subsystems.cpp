@@ -5,10 +5,12 @@
 #include "input/input.h"
 #include "render/render.h"
 #include "video/video.h"
+#include "resources/resources.h"
 
 void registra_subsistemas() {
   registra_input();
   registra_video();
   registra_builtins();
   registra_render();
+  registra_recursos();
 }
