@@ -289,6 +289,13 @@ TEST_F(Textos, EllipsesSampleTheirRowsAndMirrorThem) {
   std::fill(pantalla.begin(), pantalla.end(), 0);
   circulo(1, 20, 20, 29, 21);
   EXPECT_EQ(pintados().size(), 20u);
+  // A tall narrow box whose two top samples start at the same column gets a
+  // narrower top row (and bottom row).
+  std::fill(pantalla.begin(), pantalla.end(), 0);
+  circulo(1, 0, 0, 4, 29);
+  for (int y : {0, 29})
+    for (int x = 0; x <= 4; x++) EXPECT_EQ(px(x, y), x == 2 ? 1 : 0) << x << "," << y;
+  for (int x = 0; x <= 4; x++) EXPECT_EQ(px(x, 1), x >= 1 && x <= 3 ? 1 : 0) << x;
   // More than 1024 rows draws nothing.
   std::fill(pantalla.begin(), pantalla.end(), 0);
   circulo(1, 0, 0, 10, 1024);
@@ -356,6 +363,21 @@ TEST_F(Textos, DrawingLayerClipsToTheRegion) {
   EXPECT_EQ(pintados().size(), 320u);
   drawing[0] = Drawing{};
   EXPECT_FALSE(hay_drawings());
+}
+
+TEST_F(Textos, StartUpClearsBothTablesAfterTheOtherGraphicStep) {
+  static bool previo = false;
+  hooks_inicio.graficos = [] { previo = true; };
+  registra_textos();
+  registra_textos();  // registering twice must not chain the step to itself
+  texto[7].font = fonts[0];
+  drawing[9].type = 2;
+  hooks_inicio.graficos();
+  EXPECT_TRUE(previo);
+  EXPECT_FALSE(hay_textos());
+  EXPECT_FALSE(hay_drawings());
+  hooks_inicio.graficos = nullptr;
+  hooks.demo_text = nullptr;
 }
 
 // -------------------------------------------------------------- built-ins --
