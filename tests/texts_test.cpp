@@ -251,6 +251,52 @@ TEST_F(Textos, LinesFollowTheErrorTermRule) {
   }
 }
 
+// The rule stepped pixel by pixel, every step visited: the reference for
+// the painter, which skips the steps outside the clip.
+std::set<std::pair<int, int>> linea_de_referencia(int x0, int y0, int x1, int y1) {
+  std::set<std::pair<int, int>> s;
+  auto pon = [&](int x, int y) {
+    if (x >= clipx0 && x < clipx1 && y >= clipy0 && y < clipy1) s.insert({x, y});
+  };
+  int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0), sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
+  bool xm = dx >= dy;
+  int M = xm ? dx : dy, m = xm ? dy : dx, err = 2 * m - M, x = x0, y = y0;
+  pon(x, y);
+  for (int i = 0; i < M; i++) {
+    bool paso = err > 0;
+    if (xm) x += sx, y += paso ? sy : 0;
+    else y += sy, x += paso ? sx : 0;
+    pon(x, y);
+    err += 2 * m - (paso ? 2 * M : 0);
+  }
+  return s;
+}
+
+TEST_F(Textos, LinesCutByTheClipKeepTheirPixels) {
+  clipx0 = 40, clipx1 = 200, clipy0 = 30, clipy1 = 150;
+  color = 2;
+  uint32_t semilla = 12345;
+  auto azar = [&](int n) {
+    semilla = semilla * 1103515245u + 12345u;
+    return static_cast<int>((semilla >> 8) % static_cast<uint32_t>(n));
+  };
+  for (int k = 0; k < 3000; k++) {
+    int x0 = azar(320) - 40, y0 = azar(260) - 30, x1 = azar(320) - 40, y1 = azar(260) - 30;
+    std::fill(pantalla.begin(), pantalla.end(), 0);
+    line(x0, y0, x1, y1);
+    ASSERT_EQ(pintados(), linea_de_referencia(x0, y0, x1, y1))
+        << x0 << "," << y0 << " - " << x1 << "," << y1;
+  }
+  // A line billions of pixels long costs only its visible part.
+  std::fill(pantalla.begin(), pantalla.end(), 0);
+  line(-2000000000, 0, 2000000000, 1000000000);
+  EXPECT_EQ(pintados().size(), 0u);  // it crosses the clip's rows far from its columns
+  line(-2000000000, 100, 2000000000, 101);
+  auto p = pintados();
+  EXPECT_EQ(p.size(), 160u);
+  for (auto [x, y] : p) EXPECT_EQ(y, 101) << x;  // the minor step falls at x = 1
+}
+
 TEST_F(Textos, BoxesAndFilledBoxes) {
   color = 3;
   caja(10, 10, 5, 2);  // two rows: top and bottom lines only

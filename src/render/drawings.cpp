@@ -60,41 +60,50 @@ static void linea_h(int64_t xa, int64_t xb, int64_t y) {
   for (int64_t x = xa; x <= xb; x++) line_pixel(static_cast<int32_t>(x), static_cast<int32_t>(y));
 }
 
+// Steps of a line along its major axis from (a0, b0): M steps of sa on the
+// major axis, the minor one moving by sb when the error term is > 0. Only the
+// steps whose major coordinate lies in [lo, hi) are visited; the state at the
+// first of them is found in closed form, since after k steps the minor axis
+// has moved ceil((2mk - M) / 2M) times, so a long line costs no more than the
+// part of it inside the clip.
+template <bool x_mayor>
+static void recorre(int64_t a0, int64_t b0, int64_t M, int64_t m, int sa, int sb, int64_t lo,
+                    int64_t hi) {
+  int64_t j0 = sa > 0 ? lo - a0 : a0 - hi + 1;
+  int64_t j1 = sa > 0 ? hi - 1 - a0 : a0 - lo;
+  if (j0 < 1) j0 = 1;
+  if (j1 > M) j1 = M;
+  if (j0 > j1) return;
+  const __int128 num = static_cast<__int128>(2) * m * (j0 - 1) - M, den = static_cast<__int128>(2) * M;
+  const __int128 movidas = num >= 0 ? (num + den - 1) / den : -((-num) / den);
+  int64_t err = static_cast<int64_t>(static_cast<__int128>(2) * m * j0 - M - den * movidas);
+  int64_t a = a0 + sa * (j0 - 1), b = b0 + sb * static_cast<int64_t>(movidas);
+  for (int64_t j = j0; j <= j1; j++) {
+    a += sa;
+    const bool paso = err > 0;
+    if (paso) b += sb;
+    if (x_mayor)
+      line_pixel(static_cast<int32_t>(a), static_cast<int32_t>(b));
+    else
+      line_pixel(static_cast<int32_t>(b), static_cast<int32_t>(a));
+    err += 2 * m;
+    if (paso) err -= 2 * M;
+  }
+}
+
 void line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   // A line wholly on one side of the clip has no pixel to draw.
   if ((x0 < clipx0 && x1 < clipx0) || (x0 >= clipx1 && x1 >= clipx1) ||
       (y0 < clipy0 && y1 < clipy0) || (y0 >= clipy1 && y1 >= clipy1))
     return;
-  if (y0 == y1) {
-    linea_h(x0, x1, y0);
-    return;
-  }
   const int64_t dx = static_cast<int64_t>(x1) - x0, dy = static_cast<int64_t>(y1) - y0;
   const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-  int64_t x = x0, y = y0;
   line_pixel(x0, y0);
-  if (adx >= ady) {
-    int64_t err = 2 * ady - adx;
-    for (int64_t i = 0; i < adx; i++) {
-      x += sx;
-      const bool paso = err > 0;
-      if (paso) y += sy;
-      if (x >= clipx0 && x < clipx1) line_pixel(static_cast<int32_t>(x), static_cast<int32_t>(y));
-      err += 2 * ady;
-      if (paso) err -= 2 * adx;
-    }
-  } else {
-    int64_t err = 2 * adx - ady;
-    for (int64_t i = 0; i < ady; i++) {
-      y += sy;
-      const bool paso = err > 0;
-      if (paso) x += sx;
-      if (y >= clipy0 && y < clipy1) line_pixel(static_cast<int32_t>(x), static_cast<int32_t>(y));
-      err += 2 * adx;
-      if (paso) err -= 2 * ady;
-    }
-  }
+  if (adx >= ady)
+    recorre<true>(x0, y0, adx, ady, sx, sy, clipx0, clipx1);
+  else
+    recorre<false>(y0, x0, ady, adx, sy, sx, clipy0, clipy1);
 }
 
 void caja(int32_t x, int32_t y, int64_t w, int64_t h) {
