@@ -193,6 +193,9 @@ static int32_t str_trim(int32_t a, int32_t n, bool to_temp) {
     int64_t m = static_cast<int64_t>(len) - n;
     if (to_temp && m > 1025) m = 1025;
     if (m > cap) m = cap;
+    // A string without a header has the rest of memory as its capacity; the
+    // padding stops at the scratch buffer.
+    if (m > static_cast<int64_t>(sizeof buf) - 1) m = static_cast<int64_t>(sizeof buf) - 1;
     for (int32_t i = len; i < m; i++) buf[i] = ' ';
     len = static_cast<int32_t>(m);
   }
@@ -256,7 +259,7 @@ static void op_clone() {
 
 // Index of r's first argument, where its call's result goes.
 static inline int32_t base_resultado(int32_t r) {
-  int32_t b = mem[r + loc::params] - mem[r + loc::nparams];
+  int32_t b = static_cast<int32_t>(static_cast<uint32_t>(mem[r + loc::params]) - static_cast<uint32_t>(mem[r + loc::nparams]));
   if (b < 0 || b >= PILA_LEN) fallo_memoria("stack index of a result", b);
   return b;
 }

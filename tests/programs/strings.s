@@ -10,6 +10,7 @@ global first
 string s[10] = "abcde"
 string small[3]
 string pad[8] = "ab"
+global plain[1600]              ; no string header: capacity runs to the end of memory
 
 function check(ca, cb, cc)
     pushl ca
@@ -137,6 +138,15 @@ process main()
     push2 "b", "abc"
     strge
     push2 1, 16
+    call check
+    pop
+
+    push2 plain, -100000        ; padding without a header stops at the scratch buffer
+    strtrima
+    strlen
+    push 6143
+    le
+    push2 1, 17
     call check
     pop
 
