@@ -529,6 +529,11 @@ TEST_F(Textos, WriteInMapRendersTheStringIntoANewMap) {
   EXPECT_TRUE(llama(bi_write_in_map, {32, cadena("a"), 0}).fatal);
   EXPECT_EQ(llama(bi_write_in_map, {0, cadena("a"), 9}, {117}).r, 0);
   for (int c : {1000, 1001, 1002}) std::free(g[0].grf[c] - MAP_PREFIJO);
+  // With every map code taken: error 100, result 0, nothing kept.
+  uint8_t ocupado = 0;
+  std::fill(codigos.begin() + 1000, codigos.end(), &ocupado);
+  EXPECT_TRUE(llama(bi_write_in_map, {0, cadena("a"), 0}).fatal);
+  EXPECT_EQ(llama(bi_write_in_map, {0, cadena("a"), 0}, {100}).r, 0);
   g[0].grf = tabla;
 }
 

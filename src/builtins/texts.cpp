@@ -151,12 +151,16 @@ int32_t bi_move_draw() {
 constexpr int32_t MAX_LADO_MAPA = 32768;  // widest and tallest map write_in_map makes
 constexpr int32_t MAPA_CABECERA = MAP_PREFIJO + GRF_HEADER + 4;  // prefix, record header, one point
 
-// A free map code, searched from next_map_code upward with wrap-around; 0
-// when all 1000 are taken.
-static int32_t codigo_mapa_libre() {
+// Gives a map block (record at block + MAP_PREFIJO) a free code, searched
+// from next_map_code upward with wrap-around; 0 when all 1000 are taken. The
+// resource loaders own the map codes: this stand-in serves until they are
+// linked in.
+int32_t codigo_mapa(uint8_t *block);
+__attribute__((weak)) int32_t codigo_mapa(uint8_t *block) {
   int32_t c = next_map_code < 1000 || next_map_code > 1999 ? 1000 : next_map_code;
   for (int n = 0; n < 1000; n++, c = c == 1999 ? 1000 : c + 1)
     if (!g[0].grf[c]) {
+      g[0].grf[c] = block + MAP_PREFIJO;
       next_map_code = c;
       return c;
     }
@@ -229,12 +233,6 @@ int32_t bi_write_in_map() {
     e(100);
     return 0;
   }
-  const int32_t code = codigo_mapa_libre();
-  if (code == 0) {  // every map code is in use
-    std::free(bloque);
-    e(100);
-    return 0;
-  }
   uint8_t *rec = bloque + MAP_PREFIJO;
   pon32(rec + grf::width, static_cast<int32_t>(w));
   pon32(rec + grf::height, static_cast<int32_t>(h));
@@ -259,6 +257,10 @@ int32_t bi_write_in_map() {
             static_cast<int32_t>(x), ch.yoffset, ch.width, ch.height);
     x += ch.width;
   }
-  g[0].grf[code] = rec;
+  const int32_t code = codigo_mapa(bloque);
+  if (code == 0) {  // every map code is in use
+    std::free(bloque);
+    e(100);
+  }
   return code;
 }

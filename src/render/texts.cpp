@@ -207,7 +207,7 @@ void vuelca_cajas_textos() {
 
 // The tables are cleared with the other graphic tables at start-up; another
 // subsystem's step already in that slot still runs first. Slot 256 is set up
-// when the screen opens (prepara_texto_demo), once the system font exists.
+// by the demo-text step itself, once the system font and the screen exist.
 static void (*graficos_previo)() = nullptr;
 static void inicio_textos() {
   if (graficos_previo) graficos_previo();
@@ -219,5 +219,9 @@ void registra_textos() {
     graficos_previo = hooks_inicio.graficos;
     hooks_inicio.graficos = inicio_textos;
   }
-  hooks.demo_text = [] { pinta_textos(TEXTO_DEMO); };
+  // Slot 256 follows the screen's centre; the game cannot change that slot.
+  hooks.demo_text = [] {
+    prepara_texto_demo();
+    pinta_textos(TEXTO_DEMO);
+  };
 }

@@ -42,7 +42,7 @@ inline const char *texto_demo;
 // Clears both tables (start-up).
 void reset_textos();
 // Slot 256 on (system font, centred on the screen) when the game runs in demo
-// mode, off otherwise; called when the screen is opened.
+// mode, off otherwise; the demo-text step of the frame calls it before painting.
 void prepara_texto_demo();
 // Hooks the tables' reset into start-up and the demo text into the frame cycle.
 void registra_textos();
