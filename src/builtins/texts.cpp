@@ -167,7 +167,7 @@ __attribute__((weak)) int32_t codigo_mapa(uint8_t *block) {
   return 0;
 }
 
-static void pon32(uint8_t *p, int32_t v) { std::memcpy(p, &v, 4); }
+static void pon_palabra(uint8_t *p, int32_t v) { std::memcpy(p, &v, 4); }
 
 int32_t bi_write_in_map() {
   const int32_t f = arg(0), s = arg(1), anchor = arg(2);
@@ -234,9 +234,9 @@ int32_t bi_write_in_map() {
     return 0;
   }
   uint8_t *rec = bloque + MAP_PREFIJO;
-  pon32(rec + grf::width, static_cast<int32_t>(w));
-  pon32(rec + grf::height, static_cast<int32_t>(h));
-  pon32(rec + grf::num_points, 1);
+  pon_palabra(rec + grf::width, static_cast<int32_t>(w));
+  pon_palabra(rec + grf::height, static_cast<int32_t>(h));
+  pon_palabra(rec + grf::num_points, 1);
   const int16_t cx = static_cast<int16_t>(anchor % 3 == 0 ? 0 : anchor % 3 == 1 ? w / 2 : w - 1);
   const int16_t cy = static_cast<int16_t>(anchor / 3 == 0 ? 0 : anchor / 3 == 1 ? h / 2 : h - 1);
   std::memcpy(rec + grf::points, &cx, 2);

@@ -208,10 +208,16 @@ void vuelca_cajas_textos() {
 // The tables are cleared with the other graphic tables at start-up; another
 // subsystem's step already in that slot still runs first. Slot 256 is set up
 // by the demo-text step itself, once the system font and the screen exist.
+// Two subsystems that chain into the same slot and register again can end up
+// calling each other: a step already under way is not entered again.
 static void (*graficos_previo)() = nullptr;
 static void inicio_textos() {
+  static bool en_curso = false;
+  if (en_curso) return;
+  en_curso = true;
   if (graficos_previo) graficos_previo();
   reset_textos();
+  en_curso = false;
 }
 
 void registra_textos() {
