@@ -187,6 +187,12 @@ TEST_F(Textos, TextsOffTheScreenOrOutsideMemoryPaintNothing) {
     EXPECT_TRUE(pintados().empty());
     EXPECT_EQ(texto[1].box_w, 0);
   }
+  // Anchors at the ends of the 32-bit range.
+  texto[1] = slot(0, fonts[0], INT32_MIN, 10, TEXTO_MEM, 2);
+  pinta_textos(0);
+  texto[1] = slot(0, fonts[0], 10, INT32_MIN, TEXTO_MEM, 8);
+  pinta_textos(0);
+  EXPECT_TRUE(pintados().empty());
   // A font that is not in the font table paints nothing either.
   uint8_t otra[FNT_PIXELS] = {};
   texto[1] = slot(0, otra, 10, 10, TEXTO_MEM, 0);

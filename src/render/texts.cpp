@@ -2,6 +2,7 @@
 // records the painted boxes for the next frame's partial restore.
 // Writes the box fields of `texto`, `fnt` and the first byte of the four
 // temporary string buffers.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -141,15 +142,17 @@ static void pinta_texto(int t) {
   int32_t h = f_i[n].line_height;
   h = h < 0 ? 0 : h > MAX_AVANCE ? MAX_AVANCE : h;
 
-  int32_t tx = s.x, ty = s.y;
+  // The anchor may move the box past the 32-bit range: a box that far off
+  // the screen paints nothing, and its stored corner is kept in range.
+  int64_t tx = s.x, ty = s.y;
   const int32_t a = s.align >= 0 && s.align <= 8 ? s.align : 0;
   if (a % 3 == 1) tx -= w >> 1;
   if (a % 3 == 2) tx -= w;
   if (a / 3 == 1) ty -= h >> 1;
   if (a / 3 == 2) ty -= h;
-  if (ty >= vga_al || static_cast<int64_t>(ty) + h < 1) return;
-  s.box_x = tx;
-  s.box_y = ty;
+  if (ty >= vga_al || ty + h < 1) return;
+  s.box_x = static_cast<int32_t>(tx < INT32_MIN ? INT32_MIN : tx);
+  s.box_y = static_cast<int32_t>(ty);
   s.box_w = w;
   s.box_h = h;
 
