@@ -217,6 +217,53 @@ TEST_F(Textos, GlyphsOutsideTheFontImagePaintNothing) {
   f_i[5] = FontInfo{};
 }
 
+TEST_F(Textos, BrokenFontsNeverReachOutsideTheirImage) {
+  // Fonts of random sizes whose character tables hold anything at all: the
+  // painter and write_in_map must stay inside the image (the sanitizers watch).
+  uint8_t **tabla = g[0].grf;
+  std::vector<uint8_t *> codigos(2000, nullptr);
+  g[0].grf = codigos.data();
+  uint32_t semilla = 99;
+  auto azar = [&]() {
+    semilla = semilla * 1103515245u + 12345u;
+    return semilla >> 4;
+  };
+  const int32_t extremos[] = {0, 1, -1, 255, 256, 5000, INT32_MAX, INT32_MIN, FNT_PIXELS};
+  auto valor = [&]() {
+    return azar() % 3 == 0 ? extremos[azar() % 9] : static_cast<int32_t>(azar() % 64) - 8;
+  };
+  std::string texto_largo;
+  for (int c = 1; c < 256; c++) texto_largo += static_cast<char>(c);
+  cadena(texto_largo);
+  int mapas = 0, cajas = 0;
+  for (int k = 0; k < 300; k++) {
+    std::vector<uint8_t> img(FNT_PIXELS + azar() % 3000, 7);
+    for (int c = 0; c < 256; c++) {
+      FntChar ch{valor(), valor(), valor(), static_cast<int32_t>(FNT_PIXELS + azar() % 3200)};
+      if (azar() % 4 == 0) ch.offset = valor();
+      std::memcpy(&img[FNT_TABLE + 16 * c], &ch, 16);
+    }
+    fonts[6] = img.data();
+    f_i[6] = FontInfo{};
+    f_i[6].space_width = valor();
+    f_i[6].line_height = valor();
+    f_i[6].file_len = static_cast<int32_t>(img.size());
+    texto[1] = slot(0, fonts[6], static_cast<int32_t>(azar() % 400) - 40,
+                    static_cast<int32_t>(azar() % 260) - 30, TEXTO_MEM, static_cast<int32_t>(azar() % 9));
+    pinta_textos(0);
+    cajas += texto[1].box_w != 0;
+    std::string corto;
+    for (int n = 1 + azar() % 4; n > 0; n--) corto += static_cast<char>(1 + azar() % 255);
+    Llamada c = llama(bi_write_in_map, {6, cadena(corto, TEXTO_MEM + 200), static_cast<int32_t>(azar() % 9)}, {100});
+    if (c.r) std::free(g[0].grf[c.r] - MAP_PREFIJO), g[0].grf[c.r] = nullptr, mapas++;
+  }
+  EXPECT_GT(mapas, 0);
+  EXPECT_GT(cajas, 0);
+  fonts[6] = nullptr;
+  f_i[6] = FontInfo{};
+  g[0].grf = tabla;
+}
+
 TEST_F(Textos, DemoSlotIsPaintedOnlyOnItsOwnAndBlinks) {
   demo = true;
   prepara_texto_demo();
