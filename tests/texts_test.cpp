@@ -40,6 +40,8 @@ std::vector<uint8_t> pantalla(W * H), tabla_ghost(65536);
 class Textos : public ::testing::Test {
  protected:
   void SetUp() override {
+    antes_copia = copia, antes_ghost = ghost, antes_an = vga_an, antes_al = vga_al;
+    std::memcpy(antes_region, region, sizeof region);
     vga_an = W;
     vga_al = H;
     std::fill(pantalla.begin(), pantalla.end(), 0);
@@ -63,10 +65,15 @@ class Textos : public ::testing::Test {
   }
   void TearDown() override {
     en_termina = nullptr;
-    copia = nullptr;
-    ghost = nullptr;
+    copia = antes_copia, ghost = antes_ghost, vga_an = antes_an, vga_al = antes_al;
+    std::memcpy(region, antes_region, sizeof region);
+    reset_textos();
     mem_free();
   }
+  // What the screen held before, given back afterwards.
+  uint8_t *antes_copia = nullptr, *antes_ghost = nullptr;
+  int32_t antes_an = 0, antes_al = 0;
+  Region antes_region[MAX_REGIONS];
 };
 
 Texto slot(int32_t kind, uint8_t *font, int32_t x, int32_t y, int32_t value, int32_t align) {
@@ -265,9 +272,8 @@ TEST_F(Textos, BrokenFontsNeverReachOutsideTheirImage) {
 }
 
 TEST_F(Textos, DemoSlotIsPaintedOnlyOnItsOwnAndBlinks) {
-  demo = true;
-  prepara_texto_demo();
-  texto_demo = "HI";
+  prepara_texto_demo(true);
+  mensaje_demo = "HI";
   EXPECT_FALSE(hay_textos());
   pinta_textos(0);
   EXPECT_TRUE(pintados().empty());
@@ -277,8 +283,7 @@ TEST_F(Textos, DemoSlotIsPaintedOnlyOnItsOwnAndBlinks) {
   reloj = 128;
   pinta_textos(TEXTO_DEMO);
   EXPECT_TRUE(pantalla == esperado("HI", 154, 96));
-  texto_demo = nullptr;
-  demo = false;
+  mensaje_demo = nullptr;
   reloj = 0;
 }
 
@@ -479,6 +484,9 @@ void registra_otro() {
 }
 
 TEST_F(Textos, StartUpClearsBothTablesBesideAnotherChainedStep) {
+  const InitHooks antes_inicio = hooks_inicio;
+  const FrameHooks antes_cuadro = hooks;
+  void (*antes_demo)(bool) = texto_demo;
   // Registered in either order, and again, each step runs and the chain ends.
   for (bool textos_primero : {true, false}) {
     hooks_inicio.graficos = nullptr;
@@ -495,8 +503,9 @@ TEST_F(Textos, StartUpClearsBothTablesBesideAnotherChainedStep) {
     EXPECT_FALSE(hay_textos());
     EXPECT_FALSE(hay_drawings());
   }
-  hooks_inicio.graficos = nullptr;
-  hooks.demo_text = nullptr;
+  hooks_inicio = antes_inicio;
+  hooks = antes_cuadro;
+  texto_demo = antes_demo;
 }
 
 // -------------------------------------------------------------- built-ins --

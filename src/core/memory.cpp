@@ -79,7 +79,7 @@ int32_t nuevo_proceso_clone(int32_t from) {
 void enlaza_proceso(int32_t n, int32_t c, bool call_form) {
   int32_t hermano = mem[c + loc::son];
   mem[n + loc::bigbro] = hermano;
-  if (hermano) mem[hermano + loc::smallbro] = n;
+  if (hermano != 0 && en_tabla(hermano)) mem[hermano + loc::smallbro] = n;
   mem[c + loc::son] = n;
   mem[n + loc::father] = c;
   if (call_form) {

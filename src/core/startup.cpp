@@ -320,6 +320,12 @@ static void help() {
       "  --trace           one line per built-in call on stderr\n"
       "  --diagnostics     one line on stderr for each fatal end and runtime error\n"
       "  --switch-dispatch run the interpreter through its plain switch\n"
+      "  --scale N         window scale (default: the largest that fits the desktop)\n"
+      "  --fullscreen      start in full screen (Alt+Enter toggles)\n"
+      "  --aspect          show 320x200 and 320x400 stretched to 4:3\n"
+      "  --shot N:FILE     save frame N (from 1) as an indexed PNG, or PCX for *.pcx\n"
+      "  --input FILE      replay input from a script (docs/input.md)\n"
+      "  --record FILE     write the input of this play as such a script\n"
       "  --help, --version\n\n"
       "Without an image the player runs the game appended to its own file.\n"
       "Every ending exits with code 26 except the game's own exit.\n",
@@ -385,6 +391,7 @@ static int opciones(int argc, char **argv, int &salida) {
 
 int deraz_main(int argc, char **argv) {
   int salida = 0;
+  registra_subsistemas();  // before the options: subsystems parse their own
   int first = opciones(argc, argv, salida);
   if (first < 0) return salida;
 
@@ -394,7 +401,6 @@ int deraz_main(int argc, char **argv) {
   int gargc = static_cast<int>(args.size());
 
   plat_setenv("SDL_VIDEO_WINDOW_POS", "center");
-  registra_subsistemas();
   plat_init(opt.headless);
 
   std::remove("DEBUGSRC.TXT");

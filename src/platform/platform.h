@@ -23,3 +23,56 @@ std::string plat_self_exe();
 std::vector<std::string> plat_list_dir(const char *dir);
 bool plat_is_regular_file(const char *path);
 void plat_setenv(const char *name, const char *value);
+
+// ---------------------------------------------------------------- screen ---
+// The SDL backend shows a w x h picture of palette indices in a window scaled
+// by an integer factor; headless, every call below is a no-op.
+
+// Window options from the command line.
+struct PlatVentana {
+  int escala = 0;            // window scale, 0 = the largest that fits ~80% of the desktop
+  bool completa = false;     // start in full screen
+  bool aspecto = false;      // show 320x200 and 320x400 stretched to 4:3
+};
+inline PlatVentana plat_ventana;
+
+// Opens the window (or resizes it) for a w x h picture. False when no window
+// could be opened (headless, or no display).
+bool plat_abre_pantalla(int w, int h);
+bool plat_hay_pantalla();
+// The shown palette: 256 triples of 6-bit components.
+void plat_set_dac(const uint8_t *dac);
+// Presents a w x h buffer of palette indices through the last palette sent.
+void plat_vuelca(const uint8_t *buf, int w, int h);
+// Shows a w x h picture of 0xRRGGBB pixels (the start-up splash).
+void plat_muestra_rgb(const uint32_t *rgb, int w, int h);
+// Full screen: toggle (true when switched), query, back to a window.
+bool plat_cambia_completa();
+bool plat_es_completa();
+void plat_ventana_normal();
+void plat_vsync(bool on);
+
+// ----------------------------------------------------------------- input ---
+
+// Events in the game's terms: PC scan codes and game pixels.
+enum PlatTipo : int {
+  EV_CERRAR,       // the window was closed
+  EV_TECLA,        // a = scan code (0 unmapped), b = 1 down / 0 up, c = ascii code of the
+                   // key, -1 for the usual code of its scan code (ascii_de_scan)
+  EV_TEXTO,        // a = character typed (Unicode code point)
+  EV_RATON,        // a, b = position in game pixels (may lie outside the picture)
+  EV_BOTON,        // a = button 1..3, b = 1 down / 0 up
+  EV_JOY_BOTON,    // a = button, b = 1 down / 0 up
+  EV_JOY_EJE,      // a = axis, b = value -32768..32767
+};
+struct PlatEvento {
+  int tipo;
+  int a, b, c;
+};
+// Takes the next pending event; false when the queue is empty.
+bool plat_evento(PlatEvento &ev);
+// Moves the system pointer to game pixel (x, y).
+void plat_mueve_raton(int x, int y);
+// Opens the first joystick; true when there is one.
+bool plat_abre_joystick();
+bool plat_mkdir(const char *path);

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "render/fixed.h"
+
 inline int32_t clipx0, clipy0;   // clip rectangle, inclusive corner
 inline int32_t clipx1, clipy1;   // clip rectangle, exclusive corner
 inline int32_t x0s, y0s;         // last painted box, inclusive corners
@@ -16,6 +18,81 @@ void put_sprite(int32_t file, int32_t graph, int32_t x, int32_t y, int32_t angle
 void save_region();
 // Paints every screen layer in depth order; run once per displayed frame.
 void pinta_pantalla();
+void registra_render();          // the paint order as the frame cycle's compose step
+
+inline bool sprite_pintado;      // the last painter call wrote into its target's clip
+
+// `flags` bits of a process or put_sprite call.
+constexpr int32_t FLAG_ESPEJO_H = 1;    // horizontal mirror
+constexpr int32_t FLAG_ESPEJO_V = 2;    // vertical mirror
+constexpr int32_t FLAG_TRANSLUCIDO = 4; // drawn through the ghost table
+
+// What a painter needs of one graphic.
+struct Sprite {
+  const uint8_t *pixels;  // w * h palette indices, row-major, 0 transparent
+  int32_t w, h;           // size in pixels
+  int32_t cx, cy;         // centre (hot spot) in graphic pixels
+  int32_t flags;          // FLAG_* bits
+};
+// Reads a graphic record; false when it has no pixels to paint.
+bool lee_sprite(const uint8_t *rec, int32_t flags, Sprite &s);
+
+// Painters: draw into the current target (copia, vga_an x vga_al) clipped to
+// clipx0..clipx1, clipy0..clipy1, and set the painted box x0s..y1s.
+void sp_normal(const Sprite &s, int32_t x0, int32_t y0);   // top-left x0, y0; wholly inside
+void sp_cortado(const Sprite &s, int32_t x0, int32_t y0);  // top-left x0, y0; partly inside
+void sp_escalado(const Sprite &s, int32_t x, int32_t y, int32_t size);
+void sp_rotado(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32_t size);
+// Unscaled graphic with its centre at x, y: picks sp_normal or sp_cortado.
+void sp_sin_escala(const Sprite &s, int32_t x, int32_t y);
+
+// Paints a graphic unscaled and unmirrored with its top-left corner at x0, y0
+// into buffer (bw x bh), clipped to cx0..cx1-1, cy0..cy1-1.
+void pinta_bloque(const Sprite &s, int64_t x0, int64_t y0, uint8_t *buffer, int32_t bw,
+                  int32_t bh, int32_t cx0, int32_t cy0, int32_t cx1, int32_t cy1);
+// Copies the sw x sh block at src (rows pitch bytes apart) into the dw x dh
+// block at dst (rows dpitch apart), nearest pixel in 8.8 steps, every byte.
+void copia_escalada(const uint8_t *src, int32_t pitch, int32_t sw, int32_t sh, uint8_t *dst,
+                    int32_t dpitch, int32_t dw, int32_t dh);
+
+// One span of a rotated graphic: n pixels from dst, the source moving from
+// (u, v) by (du, dv) per pixel, 16.16 source pixels.
+struct Tramo {
+  uint8_t *dst;
+  const uint8_t *src;  // graphic pixels
+  int32_t w;           // graphic width (source row length)
+  int64_t u, v, du, dv;
+  int64_t n;
+};
+void sp_scan(const Tramo &t);    // plain
+void sp_scang(const Tramo &t);   // translucent
+// Spans that may cross the clip columns: dst is the start of the target row
+// and xl the screen column of the span's first pixel.
+void sp_scanc(Tramo t, int64_t xl);
+void sp_scancg(Tramo t, int64_t xl);
+
+// A rotated and scaled graphic as a screen quadrilateral: corners in the
+// order top-left, top-right, bottom-right, bottom-left of the graphic, each
+// with its source position in 16.16 (the right and bottom borders at
+// w * 65536 - 1 and h * 65536 - 1).
+struct Esquina {
+  int64_t x, y;  // screen pixel
+  int64_t u, v;  // source position, 16.16
+};
+struct Cuadro {
+  Esquina c[4];
+  int64_t ancho, alto;  // w and h of the graphic in 16.16
+  bool cambia_lados;    // one mirror bit: the decreasing walker is the right edge
+  int arriba, abajo;    // first corner with the smallest / largest y
+};
+Cuadro cuadro_rotado(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32_t size);
+
+// Walks the quadrilateral scan line by scan line from line y0 to y1 (both
+// included, a part of its top..bottom) with two edge walkers in 16.16, and
+// calls linea(y, xl, ul, vl, xr, ur, vr) with the left and right walkers'
+// 16.16 screen x and source positions. Painting and testing share it.
+template <class F>
+void recorre_cuadro(const Cuadro &q, int64_t y0, int64_t y1, F &&linea);
 
 // Texts and drawings layers (render/texts.cpp, render/drawings.cpp).
 // `first` is 0 for the text layer or 256 for the demo text alone.
@@ -29,3 +106,107 @@ void vuelca_cajas_textos();
 // Box of the mouse pointer as painted this frame, for the dirty list.
 inline bool raton_pintado;       // the pointer painted something this frame
 inline int32_t raton_x0s, raton_y0s, raton_x1s, raton_y1s;  // inclusive corners
+
+// Scroll and mode-7 windows as layers of the paint order. Until their
+// painters are built in no window is ever active (weak defaults in sprites.cpp).
+bool scroll_activo(int n);       // window n (0..9) is started
+int32_t scroll_z(int n);         // its depth
+void pinta_scroll(int n);        // paints it with its own sprites
+bool m7_activo(int n);
+int32_t m7_z(int n);
+void pinta_m7(int n);
+
+// Scroll window whose sprites (ctype 1) are being painted: the scroll painter
+// fills it around its pinta_sprite calls.
+struct VentanaSprites {
+  bool activa;
+  int32_t x0, y0, x1, y1;  // clip, x1 and y1 exclusive
+  int32_t x, y;            // screen position of the window
+  int32_t cam_x, cam_y;    // foreground camera position
+};
+inline VentanaSprites ventana_scroll;
+
+// ------------------------------------------------------------ edge walkers --
+
+namespace detail {
+// One edge walker: moves through the corners in one direction (paso +1 or
+// -1), on edge a -> b, from line ya to yb.
+struct Borde {
+  const Cuadro *q;
+  int a, b, paso, pasos;
+  int64_t ya, yb;
+  int64_t x, dx, u, du, v, dv;  // 16.16, at line ya
+
+  static int64_t signo(int64_t d) { return (d > 0) - (d < 0); }
+  void empieza(int desde) {
+    const Esquina *c = q->c;
+    int64_t ymax = c[q->abajo].y;
+    a = desde;
+    b = (a + paso) & 3;
+    // Corners on the same scan line are skipped, except on a single-line quad.
+    while (c[b].y == c[a].y && c[a].y < ymax && pasos < 4) {
+      a = b;
+      b = (a + paso) & 3;
+      pasos++;
+    }
+    pasos++;
+    ya = c[a].y;
+    yb = c[b].y;
+    int64_t lineas = yb - ya;
+    x = int_fix(c[a].x);
+    u = c[a].u;
+    v = c[a].v;
+    if (lineas <= 0) {
+      b = a;
+      yb = ya;
+      dx = du = dv = 0;
+      return;
+    }
+    dx = int_fix(c[b].x - c[a].x) / lineas;
+    if (dx < 0) x += FIX_FRAC;
+    du = signo(c[b].u - c[a].u) * (q->ancho / lineas);
+    dv = signo(c[b].v - c[a].v) * (q->alto / lineas);
+  }
+  // Moves on to the edge that holds line y (never past the bottom corner).
+  void sigue(int64_t y) {
+    int64_t ymax = q->c[q->abajo].y;
+    while (y >= yb && yb < ymax && pasos < 8) empieza(b);
+  }
+  // Position on line y: exactly on corner b at its line, else stepped.
+  void en(int64_t y, int64_t &px, int64_t &pu, int64_t &pv) const {
+    if (y >= yb) {
+      const Esquina &e = q->c[b];
+      px = int_fix(e.x);
+      pu = e.u;
+      pv = e.v;
+      return;
+    }
+    int64_t k = y - ya;
+    px = x + k * dx;
+    pu = u + k * du;
+    pv = v + k * dv;
+  }
+};
+}  // namespace detail
+
+template <class F>
+void recorre_cuadro(const Cuadro &q, int64_t y0, int64_t y1, F &&linea) {
+  int64_t arriba = q.c[q.arriba].y, abajo = q.c[q.abajo].y;
+  if (y0 < arriba) y0 = arriba;
+  if (y1 > abajo) y1 = abajo;
+  if (y0 > y1) return;
+  detail::Borde dec{&q, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  detail::Borde inc{&q, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  dec.empieza(q.arriba);
+  inc.empieza(q.arriba);
+  detail::Borde &izq = q.cambia_lados ? inc : dec;
+  detail::Borde &der = q.cambia_lados ? dec : inc;
+  for (int64_t y = y0; y <= y1; y++) {
+    izq.sigue(y);
+    der.sigue(y);
+    int64_t xl, ul, vl, xr, ur, vr;
+    izq.en(y, xl, ul, vl);
+    der.en(y, xr, ur, vr);
+    linea(y, xl, ul, vl, xr, ur, vr);
+  }
+}

@@ -23,10 +23,10 @@ void reset_textos() {
   std::memset(drawing, 0, sizeof drawing);
 }
 
-void prepara_texto_demo() {
+void prepara_texto_demo(bool activo) {
   Texto &t = texto[TEXTO_DEMO];
   t = Texto{};
-  if (!demo) return;
+  if (!activo) return;
   t.font = fonts[0];
   t.x = vga_an / 2;
   t.y = vga_al / 2;
@@ -103,9 +103,9 @@ void texn2(uint8_t *pixels, int32_t row_length, int32_t rows, const uint8_t *gly
 static int32_t caracteres(int t, char *buf, int32_t cap, const char *&texto_out) {
   const Texto &s = texto[t];
   if (t == TEXTO_DEMO) {
-    if (!texto_demo || (reloj & 64)) return -1;
-    texto_out = texto_demo;
-    return static_cast<int32_t>(std::strlen(texto_demo));
+    if (!mensaje_demo || (reloj & 64)) return -1;
+    texto_out = mensaje_demo;
+    return static_cast<int32_t>(std::strlen(mensaje_demo));
   }
   if (!memb || static_cast<uint32_t>(s.value) >= mem_words) return -1;
   if (s.kind == 1) {
@@ -210,7 +210,7 @@ void vuelca_cajas_textos() {
 
 // The tables are cleared with the other graphic tables at start-up; another
 // subsystem's step already in that slot still runs first. Slot 256 is set up
-// by the demo-text step itself, once the system font and the screen exist.
+// when the screen opens, once the system font exists.
 // Two subsystems that chain into the same slot and register again can end up
 // calling each other: a step already under way is not entered again.
 static void (*graficos_previo)() = nullptr;
@@ -228,9 +228,6 @@ void registra_textos() {
     graficos_previo = hooks_inicio.graficos;
     hooks_inicio.graficos = inicio_textos;
   }
-  // Slot 256 follows the screen's centre; the game cannot change that slot.
-  hooks.demo_text = [] {
-    prepara_texto_demo();
-    pinta_textos(TEXTO_DEMO);
-  };
+  texto_demo = prepara_texto_demo;
+  hooks.demo_text = [] { pinta_textos(TEXTO_DEMO); };
 }

@@ -37,14 +37,15 @@ inline Drawing drawing[MAX_DRAWINGS];
 inline int32_t color;    // current drawing colour
 inline int32_t line_fx;  // current opacity level, 0..15 (above 15 draws nothing)
 // Message text shown in slot 256 in demo mode; null paints nothing.
-inline const char *texto_demo;
+inline const char *mensaje_demo;
 
 // Clears both tables (start-up).
 void reset_textos();
-// Slot 256 on (system font, centred on the screen) when the game runs in demo
-// mode, off otherwise; the demo-text step of the frame calls it before painting.
-void prepara_texto_demo();
-// Hooks the tables' reset into start-up and the demo text into the frame cycle.
+// Slot 256 on (system font, centred on the screen) or off; the screen calls
+// it whenever it opens, with the image's demo flag.
+void prepara_texto_demo(bool activo);
+// Hooks the tables' reset into start-up, the demo slot into the screen's
+// opening and the demo text into the frame cycle.
 void registra_textos();
 
 // Glyph painters into copia: unclipped, and clipped to the screen. Colour 0

@@ -36,5 +36,83 @@ void nueva_paleta();                // the palette-changed step
 void set_paleta();                  // one fade step
 void find_color(int r, int g, int b);
 
+inline uint8_t *ghost_bloque;       // ghost_inicial (512 bytes) then ghost (65536 bytes)
+
+// Cube search tables of the ghost builder: colour points on the 0..252 scale
+// linked per cube of an 8 x 8 x 8 partition of the 6-bit colour space.
+struct PuntoColor {
+  uint8_t r, g, b;  // components * 4
+  int16_t sig;      // next colour in the same cube, -1 none
+};
+inline PuntoColor tpuntos[256];
+inline int16_t vcubos[512];         // first colour of each cube, -1 empty
+
+void nueva_paleta();                // the palette-changed step
+void set_paleta();                  // one fade step
+void find_color(int r, int g, int b);
+void init_ghost();
+void crear_ghost();
+void fade_on();                     // targets 0, speed 8
+void fade_off();                    // targets 64, speed 8
+void paso_paleta();                 // per-frame palette step
+void instala_paleta_sistema();      // the player's own palette, at start-up
+
+// ---- screen and dirty spans
+constexpr int MAX_LINEAS = 2048;    // lines of the dirty-span table (tallest screen)
+constexpr int MAX_ANCHO = 8192;     // widest screen set_mode accepts
+constexpr int SPLASH_MS = 5000;     // start-up splash length
+
+inline int32_t vvga_an = 320, vvga_al = 200;  // last size set
+inline uint8_t fsmode;              // 1 when full screen is wanted
+inline int32_t splashtime;          // ms of splash left to show, 0 none
+inline uint32_t oldticks;           // tick count when the splash started
+inline int32_t recording;           // frame recorder on (Ctrl+Alt+0 / Ctrl+Alt+9)
+inline int32_t framecount;          // frames counted while recording, never reset
+inline bool sin_splash;             // no splash (input replays must start at once)
+
+// Two dirty spans of one screen line: start column and length; a length
+// of 0 is an empty span. Span 0 is filled first and stays the leftmost.
+struct Span {
+  int16_t x0, len0, x1, len1;
+};
+inline Span scan[MAX_LINEAS];
+
+// Headless captures: --shot N:FILE writes the picture of frame N (counting
+// from 1) as an indexed PNG, or as PCX when FILE ends in .pcx.
+constexpr int MAX_SHOTS = 64;
+struct Shot {
+  long frame;        // frame number, from 1
+  char file[1024];   // output path
+  bool hecho;        // written
+};
+inline Shot shots[MAX_SHOTS];
+inline int nshots;
+
+// Set by the scroll and mode-7 planes once they exist (null until then):
+inline bool (*scroll0_cubre_pantalla)();  // scroll window 0 is active and covers the screen
+inline void (*para_ventanas)();           // set_mode: stop every scroll and mode-7 window
+inline void (*vuelca_ventanas)();         // record: for n = 0..9, the rectangles of active
+                                          // mode-7 window n, then scroll window n
+// Set by the text layer: makes the demo text (slot 256) active in the system
+// font, centred at the middle of the screen, or inactive.
+inline void (*texto_demo)(bool activo);
+
+void svmode();                      // open or reopen the window at vga_an x vga_al
+void set_dac();                     // send dac to the window
+void volcadosdl(const uint8_t *buffer);
+void volcado(const uint8_t *buffer);  // developer keys, present, init_volcado
+void init_volcado();
 // Records the rectangle as dirty for the next frame's partial restore.
 void volcado_parcial(int32_t x, int32_t y, int32_t w, int32_t h);
+void restore(uint8_t *dst, const uint8_t *src);
+void snapshot(const uint8_t *buffer);
+int SDL_ToggleFS();
+bool IsFullScreen();
+void rvmode();
+// Allocates copia and copia2 at vga_an x vga_al, zero-filled; false when out of memory.
+bool reserva_pantalla();
+void toma_shots(long frame);        // writes the shots due at this frame
+// Writes buffer (vga_an x vga_al) as an 8-bit PNG with palette pal * 4; 0 on success.
+int graba_PNG(const char *file, const uint8_t *buffer, int w, int h, const uint8_t *pal);
+
+void registra_video();

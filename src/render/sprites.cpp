@@ -1,0 +1,558 @@
+// Sprite renderer: the painters of unscaled, scaled and rotated graphics,
+// put_sprite, the process painter and the per-frame paint order of the
+// screen layers. Writes the current target (copia, vga_an, vga_al while a
+// put_sprite lasts), the clip rectangle, the painted box, the processes'
+// boxes, executed marks and angle-table choices, and the mouse pointer box.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/core.h"
+#include "render/render.h"
+#include "resources/resources.h"
+#include "video/video.h"
+
+// No scroll or mode-7 window exists until their painters are linked in.
+__attribute__((weak)) bool scroll_activo(int) { return false; }
+__attribute__((weak)) int32_t scroll_z(int) { return 0; }
+__attribute__((weak)) void pinta_scroll(int) {}
+__attribute__((weak)) bool m7_activo(int) { return false; }
+__attribute__((weak)) int32_t m7_z(int) { return 0; }
+__attribute__((weak)) void pinta_m7(int) {}
+
+namespace {
+
+constexpr double RAD_A_ANGULO = 57295.77951;  // thousandths of a degree per radian
+constexpr int32_t VUELTA = 360000;
+constexpr int32_t MAX_SECTORES = 256;  // entries of an angle-to-graph table
+constexpr int32_t MAX_PUNTOS = 0xFFFF;
+constexpr uint16_t SIN_CENTRO = 0xFFFF;  // point 0's x when the graphic has no centre
+// Corner offsets from the centre are kept far inside 64-bit 16.16 arithmetic.
+constexpr int64_t MAX_DESPLAZAMIENTO = int64_t{1} << 30;
+
+int32_t satura(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// A corner offset to whole pixels, truncating toward zero. Single-precision
+// turns leave offsets like 7.9999995 where the exact value is 8: values that
+// close to a whole number are taken as it, so quarter and half turns land on
+// the same pixels as the unturned graphic.
+constexpr double CASI_ENTERO = 1.0 / 1024;
+int64_t trunca(float f) {
+  if (std::isnan(f)) return 0;
+  double v = std::clamp<double>(f, -MAX_DESPLAZAMIENTO, MAX_DESPLAZAMIENTO);
+  double n = std::round(v);
+  return static_cast<int64_t>(std::fabs(v - n) < CASI_ENTERO ? n : v);
+}
+
+void pon_caja(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  x0s = satura(x0);
+  y0s = satura(y0);
+  x1s = satura(x1);
+  y1s = satura(y1);
+}
+
+// The clip rectangle, never larger than the current target.
+void pon_clip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  clipx0 = std::max(x0, 0);
+  clipy0 = std::max(y0, 0);
+  clipx1 = std::min(x1, vga_an);
+  clipy1 = std::min(y1, vga_al);
+}
+
+bool translucido(const Sprite &s) { return (s.flags & FLAG_TRANSLUCIDO) && ghost; }
+
+// ------------------------------------------------------ unscaled row loops --
+
+using v16 = uint8_t __attribute__((vector_size(16)));
+
+// Non-zero source pixels replace the destination, sixteen at a time: a
+// transparent source byte keeps the destination byte through the mask.
+void fila_opaca(uint8_t *d, const uint8_t *s, int32_t n) {
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    v16 a, b;
+    std::memcpy(&a, s + i, 16);
+    std::memcpy(&b, d + i, 16);
+    b = (b & reinterpret_cast<v16>(a == 0)) | a;
+    std::memcpy(d + i, &b, 16);
+  }
+  for (; i < n; i++)
+    if (s[i]) d[i] = s[i];
+}
+
+// s points at the source pixel of the first destination pixel; the source is
+// read backward.
+void fila_opaca_espejo(uint8_t *d, const uint8_t *s, int32_t n) {
+  for (int32_t i = 0; i < n; i++)
+    if (uint8_t c = s[-i]) d[i] = c;
+}
+
+void fila_ghost(uint8_t *d, const uint8_t *s, int32_t n) {
+  for (int32_t i = 0; i < n; i++)
+    if (uint8_t c = s[i]) d[i] = ghost[c * 256 + d[i]];
+}
+
+void fila_ghost_espejo(uint8_t *d, const uint8_t *s, int32_t n) {
+  for (int32_t i = 0; i < n; i++)
+    if (uint8_t c = s[-i]) d[i] = ghost[c * 256 + d[i]];
+}
+
+using Fila = void (*)(uint8_t *, const uint8_t *, int32_t);
+
+template <Fila FILA>
+void filas(uint8_t *dst, const uint8_t *src, ptrdiff_t paso, int32_t n, int32_t alto) {
+  for (int32_t r = 0; r < alto; r++, dst += vga_an, src += paso) FILA(dst, src, n);
+}
+
+// Paints the part px0..px1-1, py0..py1-1 (screen, already clipped) of an
+// unscaled graphic whose top-left corner is at x0, y0.
+void bloque(const Sprite &s, int64_t x0, int64_t y0, int32_t px0, int32_t py0, int32_t px1,
+            int32_t py1) {
+  if (px0 >= px1 || py0 >= py1) return;
+  int64_t col = px0 - x0, fil = py0 - y0;
+  bool eh = s.flags & FLAG_ESPEJO_H, ev = s.flags & FLAG_ESPEJO_V;
+  int64_t sc = eh ? s.w - 1 - col : col;
+  int64_t sf = ev ? s.h - 1 - fil : fil;
+  const uint8_t *src = s.pixels + sf * s.w + sc;
+  ptrdiff_t paso = ev ? -ptrdiff_t{s.w} : ptrdiff_t{s.w};
+  uint8_t *dst = copia + ptrdiff_t{py0} * vga_an + px0;
+  const int32_t n = px1 - px0, alto = py1 - py0;
+  if (translucido(s))
+    eh ? filas<fila_ghost_espejo>(dst, src, paso, n, alto) : filas<fila_ghost>(dst, src, paso, n, alto);
+  else
+    eh ? filas<fila_opaca_espejo>(dst, src, paso, n, alto) : filas<fila_opaca>(dst, src, paso, n, alto);
+  sprite_pintado = true;
+}
+
+// --------------------------------------------------------------- span loops --
+
+template <bool GHOST>
+void tramo(const Tramo &t) {
+  uint8_t *d = t.dst;
+  int64_t u = t.u, v = t.v;
+  for (int64_t i = 0; i < t.n; i++, u += t.du, v += t.dv) {
+    uint8_t c = t.src[fix_int(v) * t.w + fix_int(u)];
+    if (!c) continue;
+    d[i] = GHOST ? ghost[c * 256 + d[i]] : c;
+  }
+}
+
+// Cuts a span whose row starts at t.dst and whose first pixel is column xl to
+// the clip columns.
+bool corta_tramo(Tramo &t, int64_t xl) {
+  int64_t salta = std::max<int64_t>(clipx0 - xl, 0);
+  int64_t ultimo = std::min<int64_t>(xl + t.n - 1, clipx1 - 1);
+  int64_t primero = xl + salta;
+  if (ultimo < primero) return false;
+  t.u += salta * t.du;
+  t.v += salta * t.dv;
+  t.dst += primero;
+  t.n = ultimo - primero + 1;
+  return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ graphic read --
+
+bool lee_sprite(const uint8_t *rec, int32_t flags, Sprite &s) {
+  int32_t w, h, np;
+  std::memcpy(&w, rec + grf::width, 4);
+  std::memcpy(&h, rec + grf::height, 4);
+  std::memcpy(&np, rec + grf::num_points, 4);
+  if (w <= 0 || h <= 0 || np < 0 || np > MAX_PUNTOS) return false;
+  s.pixels = rec + grf::points + 4 * np;
+  s.w = w;
+  s.h = h;
+  s.flags = flags;
+  uint16_t px = SIN_CENTRO, py = 0;
+  if (np > 0) {
+    std::memcpy(&px, rec + grf::points, 2);
+    std::memcpy(&py, rec + grf::points + 2, 2);
+  }
+  if (px == SIN_CENTRO) {
+    s.cx = w / 2;
+    s.cy = h / 2;
+  } else {
+    s.cx = px;
+    s.cy = py;
+  }
+  return true;
+}
+
+// ------------------------------------------------------------------ painters --
+
+void sp_normal(const Sprite &s, int32_t x0, int32_t y0) {
+  bloque(s, x0, y0, x0, y0, x0 + s.w, y0 + s.h);
+}
+
+void sp_cortado(const Sprite &s, int32_t x0, int32_t y0) {
+  int64_t x1 = int64_t{x0} + s.w, y1 = int64_t{y0} + s.h;
+  bloque(s, x0, y0, std::max(x0, clipx0), std::max(y0, clipy0),
+         static_cast<int32_t>(std::min<int64_t>(x1, clipx1)),
+         static_cast<int32_t>(std::min<int64_t>(y1, clipy1)));
+}
+
+void sp_sin_escala(const Sprite &s, int32_t x, int32_t y) {
+  int64_t cx = s.flags & FLAG_ESPEJO_H ? s.w - 1 - s.cx : s.cx;
+  int64_t cy = s.flags & FLAG_ESPEJO_V ? s.h - 1 - s.cy : s.cy;
+  int64_t x0 = x - cx, y0 = y - cy, x1 = x0 + s.w, y1 = y0 + s.h;
+  pon_caja(x0, y0, x1 - 1, y1 - 1);
+  if (x0 >= clipx0 && x1 <= clipx1 && y0 >= clipy0 && y1 <= clipy1)
+    sp_normal(s, static_cast<int32_t>(x0), static_cast<int32_t>(y0));
+  else if (x0 < clipx1 && y0 < clipy1 && clipx0 < x1 && clipy0 < y1)
+    sp_cortado(s, static_cast<int32_t>(x0), static_cast<int32_t>(y0));
+}
+
+void sp_escalado(const Sprite &s, int32_t x, int32_t y, int32_t size) {
+  const bool eh = s.flags & FLAG_ESPEJO_H, ev = s.flags & FLAG_ESPEJO_V;
+  const int64_t sz = size, w = s.w, h = s.h;
+  int64_t x0 = x - (eh ? (w - 1 - s.cx) * sz : s.cx * sz) / 100;
+  int64_t y0 = y - (ev ? (h - 1 - s.cy) * sz : s.cy * sz) / 100;
+  int64_t dw = w * sz / 100, dh = h * sz / 100;
+  int64_t x1 = x0 + dw - 1, y1 = y0 + dh - 1;
+  pon_caja(x0, y0, x1, y1);
+  if (dw <= 0 || dh <= 0) return;
+  if (x1 < clipx0 || x0 >= clipx1 || y1 < clipy0 || y0 >= clipy1) return;
+  int64_t izq = std::max<int64_t>(clipx0 - x0, 0), der = std::max<int64_t>(x1 - clipx1 + 1, 0);
+  int64_t arr = std::max<int64_t>(clipy0 - y0, 0), aba = std::max<int64_t>(y1 - clipy1 + 1, 0);
+  // 8.8 steps through the source; a mirrored walk starts on the last texel.
+  int64_t sx = w * ESC_ONE / dw, sy = h * ESC_ONE / dh;
+  int64_t u0 = izq * sx, v = arr * sy;
+  if (eh) {
+    u0 = w * ESC_ONE - izq * sx - 1;
+    sx = -sx;
+  }
+  if (ev) {
+    v = h * ESC_ONE - arr * sy - 1;
+    sy = -sy;
+  }
+  const int64_t n = dw - izq - der, filas = dh - arr - aba;
+  uint8_t *d = copia + (y0 + arr) * vga_an + (x0 + izq);
+  const bool g = translucido(s);
+  for (int64_t r = 0; r < filas; r++, d += vga_an, v += sy) {
+    const uint8_t *fila = s.pixels + esc_int(v) * w;
+    int64_t u = u0;
+    if (g) {
+      for (int64_t i = 0; i < n; i++, u += sx)
+        if (uint8_t c = fila[esc_int(u)]) d[i] = ghost[c * 256 + d[i]];
+    } else {
+      for (int64_t i = 0; i < n; i++, u += sx)
+        if (uint8_t c = fila[esc_int(u)]) d[i] = c;
+    }
+  }
+  sprite_pintado = true;
+}
+
+void sp_scan(const Tramo &t) { tramo<false>(t); }
+void sp_scang(const Tramo &t) { tramo<true>(t); }
+
+void sp_scanc(Tramo t, int64_t xl) {
+  if (corta_tramo(t, xl)) tramo<false>(t);
+}
+
+void sp_scancg(Tramo t, int64_t xl) {
+  if (corta_tramo(t, xl)) tramo<true>(t);
+}
+
+Cuadro cuadro_rotado(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32_t size) {
+  const float a = static_cast<float>(angle / RAD_A_ANGULO);
+  const float k = static_cast<float>(size) / 100.0f;
+  const int32_t px[4] = {-s.cx, s.w - 1 - s.cx, s.w - 1 - s.cx, -s.cx};
+  const int32_t py[4] = {s.cy, s.cy, -(s.h - 1 - s.cy), -(s.h - 1 - s.cy)};
+  Cuadro q;
+  q.ancho = int_fix(s.w);
+  q.alto = int_fix(s.h);
+  const int64_t um = q.ancho - 1, vm = q.alto - 1;
+  const int64_t us[4] = {0, um, um, 0}, vs[4] = {0, 0, vm, vm};
+  const bool eh = s.flags & FLAG_ESPEJO_H, ev = s.flags & FLAG_ESPEJO_V;
+  for (int i = 0; i < 4; i++) {
+    double dx = px[i], dy = py[i];
+    float r = k * static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    float th = px[i] == 0 && py[i] == 0 ? a : static_cast<float>(std::atan2(dy, dx)) + a;
+    int64_t ox = trunca(r * static_cast<float>(std::cos(static_cast<double>(th))));
+    int64_t oy = trunca(-r * static_cast<float>(std::sin(static_cast<double>(th))));
+    q.c[i] = Esquina{eh ? x - ox : x + ox, ev ? y - oy : y + oy, us[i], vs[i]};
+  }
+  q.cambia_lados = eh != ev;
+  q.arriba = q.abajo = 0;
+  for (int i = 1; i < 4; i++) {
+    if (q.c[i].y < q.c[q.arriba].y) q.arriba = i;
+    if (q.c[i].y > q.c[q.abajo].y) q.abajo = i;
+  }
+  return q;
+}
+
+void sp_rotado(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32_t size) {
+  Cuadro q = cuadro_rotado(s, x, y, angle, size);
+  int64_t bx0 = q.c[0].x, bx1 = q.c[0].x;
+  for (const Esquina &e : q.c) {
+    bx0 = std::min(bx0, e.x);
+    bx1 = std::max(bx1, e.x);
+  }
+  pon_caja(bx0, q.c[q.arriba].y, bx1, q.c[q.abajo].y);
+  if (bx1 < clipx0 || bx0 >= clipx1) return;
+  const bool g = translucido(s);
+  recorre_cuadro(q, clipy0, int64_t{clipy1} - 1,
+                 [&](int64_t y, int64_t xL, int64_t uL, int64_t vL, int64_t xR, int64_t uR,
+                     int64_t vR) {
+                   int64_t xl = fix_int(xL), xr = fix_int(xR);
+                   if (!(xl < xr && xl < clipx1 && xr >= clipx0)) return;
+                   int64_t n = xr - xl;
+                   uint8_t *fila = copia + y * vga_an;
+                   Tramo t{fila, s.pixels, s.w, uL, vL, (uR - uL) / n, (vR - vL) / n, n + 1};
+                   if (xl >= clipx0 && xr < clipx1) {
+                     t.dst = fila + xl;
+                     g ? sp_scang(t) : sp_scan(t);
+                   } else {
+                     g ? sp_scancg(t, xl) : sp_scanc(t, xl);
+                   }
+                   sprite_pintado = true;
+                 });
+}
+
+void pinta_bloque(const Sprite &s, int64_t x0, int64_t y0, uint8_t *buffer, int32_t bw,
+                  int32_t bh, int32_t cx0, int32_t cy0, int32_t cx1, int32_t cy1) {
+  uint8_t *const copia_antes = copia;
+  const int32_t an_antes = vga_an, al_antes = vga_al;
+  copia = buffer;
+  vga_an = bw;
+  vga_al = bh;
+  pon_clip(cx0, cy0, cx1, cy1);
+  Sprite plano = s;
+  plano.flags = 0;
+  bloque(plano, x0, y0, static_cast<int32_t>(std::clamp<int64_t>(x0, clipx0, clipx1)),
+         static_cast<int32_t>(std::clamp<int64_t>(y0, clipy0, clipy1)),
+         static_cast<int32_t>(std::min<int64_t>(x0 + s.w, clipx1)),
+         static_cast<int32_t>(std::min<int64_t>(y0 + s.h, clipy1)));
+  copia = copia_antes;
+  vga_an = an_antes;
+  vga_al = al_antes;
+}
+
+void copia_escalada(const uint8_t *src, int32_t pitch, int32_t sw, int32_t sh, uint8_t *dst,
+                    int32_t dpitch, int32_t dw, int32_t dh) {
+  const int32_t paso_x = sw * ESC_ONE / dw, paso_y = sh * ESC_ONE / dh;
+  for (int32_t r = 0, v = 0; r < dh; r++, v += paso_y) {
+    const uint8_t *fila = src + ptrdiff_t{esc_int(v)} * pitch;
+    uint8_t *d = dst + ptrdiff_t{r} * dpitch;
+    for (int32_t c = 0, u = 0; c < dw; c++, u += paso_x) d[c] = fila[esc_int(u)];
+  }
+}
+
+// ------------------------------------------------------- process painting --
+
+void save_region() {
+  int32_t *p = &mem[ide];
+  if (p[loc::ctype] != 0) return;
+  int32_t bx0 = std::max(x0s, clipx0), bx1 = std::min(x1s, clipx1);
+  int32_t by0 = std::max(y0s, clipy0), by1 = std::min(y1s, clipy1);
+  if (bx1 < bx0 || by1 < by0) return;
+  p[loc::box_x0] = bx0;
+  p[loc::box_y0] = by0;
+  p[loc::box_x1] = bx1;
+  p[loc::box_y1] = by1;
+}
+
+void pinta_sprite() {
+  sprite_pintado = false;
+  int32_t *p = &mem[ide];
+  const int32_t file = p[loc::file];
+  if (file < 0 || file >= MAX_FILES) return;
+  const int32_t xg = p[loc::xgraph];
+  if (xg > 0) {
+    // The angle picks one graph of the table; the choice stays in the record.
+    if (static_cast<uint32_t>(xg) >= mem_words) return;
+    const int32_t n = mem[xg];
+    if (n < 1 || n > MAX_SECTORES || int64_t{xg} + n >= mem_words) return;
+    int32_t ang = p[loc::angle] % VUELTA;
+    if (ang < 0) ang += VUELTA;
+    p[loc::angle] = ang;
+    p[loc::flags] &= 254;
+    int32_t sector = ((VUELTA / (2 * n) + ang) * n) / VUELTA;
+    if (sector >= n) sector = 0;
+    int32_t gr = mem[xg + 1 + sector];
+    if (gr < 0) {
+      gr = static_cast<int32_t>(0u - static_cast<uint32_t>(gr));
+      p[loc::flags] |= FLAG_ESPEJO_H;
+    }
+    p[loc::graph] = gr;
+  }
+  const int32_t graph = p[loc::graph];
+  if (graph <= 0 || graph >= (file == 0 ? 2000 : 1000) || !g[file].grf) return;
+
+  const bool en_scroll = p[loc::ctype] == 1 && ventana_scroll.activa;
+  const int32_t reg = p[loc::region];
+  if (en_scroll)
+    pon_clip(ventana_scroll.x0, ventana_scroll.y0, ventana_scroll.x1, ventana_scroll.y1);
+  else if (reg >= 0 && reg < MAX_REGIONS)
+    pon_clip(region[reg].x0, region[reg].y0, region[reg].x1, region[reg].y1);
+  else
+    pon_clip(0, 0, vga_an, vga_al);
+
+  const uint8_t *rec = g[file].grf[graph];
+  Sprite s;
+  if (!rec || !lee_sprite(rec, p[loc::flags], s)) return;
+
+  int32_t x = p[loc::x], y = p[loc::y];
+  if (const int32_t res = p[loc::resolution]; res > 0) {
+    x /= res;
+    y /= res;
+  }
+  if (en_scroll) {
+    x = satura(int64_t{x} - ventana_scroll.cam_x + ventana_scroll.x);
+    y = satura(int64_t{y} - ventana_scroll.cam_y + ventana_scroll.y);
+  }
+  if (p[loc::angle] != 0 && xg <= 0)
+    sp_rotado(s, x, y, p[loc::angle], p[loc::size]);
+  else if (p[loc::size] != 100)
+    sp_escalado(s, x, y, p[loc::size]);
+  else
+    sp_sin_escala(s, x, y);
+  save_region();
+}
+
+void put_sprite(int32_t file, int32_t graph, int32_t x, int32_t y, int32_t angle, int32_t size,
+                int32_t flags, int32_t reg, uint8_t *buffer, int32_t bw, int32_t bh) {
+  sprite_pintado = false;
+  if (file < 0 || file >= MAX_FILES) return e(109);
+  if (graph <= 0 || graph >= (file == 0 ? 2000 : 1000)) return e(110);
+  if (!g[file].grf) return e(111);
+  int32_t x0 = 0, y0 = 0, x1 = bw, y1 = bh;
+  if (reg >= 0 && reg < MAX_REGIONS) {
+    x0 = std::max(region[reg].x0, 0);
+    y0 = std::max(region[reg].y0, 0);
+    x1 = std::min(region[reg].x1, bw);
+    y1 = std::min(region[reg].y1, bh);
+    if (x0 >= x1 || y0 >= y1) return;
+  }
+  const uint8_t *rec = g[file].grf[graph];
+  if (!rec) return e(121);
+  Sprite s;
+  if (!buffer || bw <= 0 || bh <= 0 || !lee_sprite(rec, flags, s)) return;
+
+  uint8_t *const copia_antes = copia;
+  const int32_t an_antes = vga_an, al_antes = vga_al;
+  copia = buffer;
+  vga_an = bw;
+  vga_al = bh;
+  pon_clip(x0, y0, x1, y1);
+  if (angle != 0)
+    sp_rotado(s, x, y, angle, size);
+  else if (size != 100)
+    sp_escalado(s, x, y, size);
+  else
+    sp_sin_escala(s, x, y);
+  copia = copia_antes;
+  vga_an = an_antes;
+  vga_al = al_antes;
+}
+
+// ------------------------------------------------------------- paint order --
+
+namespace {
+
+enum class Capa { nada, proceso, m7, scroll, textos, raton, dibujos };
+
+void pinta_raton() {
+  if (hooks.read_mouse) hooks.read_mouse();
+  const int32_t *m = &mem[glob::mouse];
+  // The pointer is drawn with runtime errors suppressed: a game without a
+  // pointer graphic simply has none.
+  const int32_t funcion = v_function;
+  v_function = -1;
+  put_sprite(m[mouse_f::file], m[mouse_f::graph], m[mouse_f::x], m[mouse_f::y],
+             m[mouse_f::angle], m[mouse_f::size], m[mouse_f::flags], m[mouse_f::region], copia,
+             vga_an, vga_al);
+  v_function = funcion;
+  if (!sprite_pintado) return;
+  raton_x0s = std::max(x0s, clipx0);
+  raton_y0s = std::max(y0s, clipy0);
+  raton_x1s = std::min(x1s, clipx1 - 1);
+  raton_y1s = std::min(y1s, clipy1 - 1);
+  raton_pintado = raton_x1s >= raton_x0s && raton_y1s >= raton_y0s;
+}
+
+}  // namespace
+
+void pinta_pantalla() {
+  raton_pintado = false;
+  if (!copia || !mem) return;
+  // Painting changes no depth, so the processes' turn order is fixed up
+  // front: deepest first, table order among equals.
+  static std::vector<int32_t> orden;
+  orden.clear();
+  for (int32_t i = id_start; i <= id_end; i += iloc_len) {
+    mem[i + loc::executed] = 0;
+    mem[i + loc::box_x1] = -1;
+    const int32_t st = mem[i + loc::status];
+    if ((st == ST_ALIVE || st == ST_FROZEN) && mem[i + loc::ctype] == 0) orden.push_back(i);
+  }
+  std::stable_sort(orden.begin(), orden.end(),
+                   [](int32_t a, int32_t b) { return mem[a + loc::z] > mem[b + loc::z]; });
+
+  bool m7_hecho[10] = {}, scroll_hecho[10] = {};
+  bool textos = false, raton = false, dibujos = false;
+  size_t siguiente = 0;
+  const int32_t ide_antes = ide;
+  for (;;) {
+    Capa capa = Capa::nada;
+    int32_t mejor = 0, n = 0;
+    // Each later kind wins ties against what was chosen so far.
+    auto candidato = [&](Capa c, int32_t z, int32_t num = 0) {
+      if (capa == Capa::nada || z >= mejor) {
+        capa = c;
+        mejor = z;
+        n = num;
+      }
+    };
+    if (siguiente < orden.size()) candidato(Capa::proceso, mem[orden[siguiente] + loc::z]);
+    for (int i = 0; i < 10; i++)
+      if (!m7_hecho[i] && m7_activo(i)) candidato(Capa::m7, m7_z(i), i);
+    for (int i = 0; i < 10; i++)
+      if (!scroll_hecho[i] && scroll_activo(i)) candidato(Capa::scroll, scroll_z(i), i);
+    if (!textos) candidato(Capa::textos, mem[glob::text_z]);
+    if (!raton) {
+      const int32_t zr = mem[glob::mouse + mouse_f::z];
+      candidato(Capa::raton, zr);
+      if (capa == Capa::raton && !dibujos && mem[glob::draw_z] >= zr)
+        candidato(Capa::dibujos, mem[glob::draw_z]);
+    }
+    if (!dibujos) candidato(Capa::dibujos, mem[glob::draw_z]);
+
+    switch (capa) {
+      case Capa::nada:
+        ide = ide_antes;
+        return;
+      case Capa::proceso: {
+        ide = orden[siguiente++];
+        if (mem[ide + loc::graph] > 0 || mem[ide + loc::xgraph] > 0) pinta_sprite();
+        mem[ide + loc::executed] = 1;
+        break;
+      }
+      case Capa::m7:
+        pinta_m7(n);
+        m7_hecho[n] = true;
+        break;
+      case Capa::scroll:
+        scroll_hecho[n] = true;
+        pinta_scroll(n);
+        break;
+      case Capa::textos:
+        if (hay_textos()) pinta_textos(0);
+        textos = true;
+        break;
+      case Capa::raton:
+        pinta_raton();
+        raton = true;
+        break;
+      case Capa::dibujos:
+        if (hay_drawings()) pinta_drawings();
+        dibujos = true;
+        break;
+    }
+  }
+}
+
+void registra_render() { hooks.compose = pinta_pantalla; }
