@@ -67,9 +67,13 @@ static inline int32_t avance(const FntChar &ch, int32_t espacio) {
 
 void texn(const uint8_t *pixels, int32_t x, int32_t y, int32_t w, int32_t h) {
   uint8_t *d = copia + static_cast<size_t>(y) * vga_an + x;
-  for (int32_t j = 0; j < h; j++, d += vga_an)
-    for (int32_t i = 0; i < w; i++, pixels++)
-      if (*pixels) d[i] = *pixels;
+  // Every byte of the row is stored, colour 0 storing what was there: the
+  // loop then has no branch.
+  for (int32_t j = 0; j < h; j++, d += vga_an, pixels += w)
+    for (int32_t i = 0; i < w; i++) {
+      const uint8_t p = pixels[i];
+      d[i] = p ? p : d[i];
+    }
 }
 
 void texc(const uint8_t *pixels, int32_t x, int32_t y, int32_t w, int32_t h) {
