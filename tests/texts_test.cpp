@@ -262,7 +262,7 @@ TEST_F(Textos, BrokenFontsNeverReachOutsideTheirImage) {
     std::string corto;
     for (int n = 1 + azar() % 4; n > 0; n--) corto += static_cast<char>(1 + azar() % 255);
     Llamada c = llama(bi_write_in_map, {6, cadena(corto, TEXTO_MEM + 200), static_cast<int32_t>(azar() % 9)}, {100});
-    if (c.r) std::free(g[0].grf[c.r] - MAP_PREFIJO), g[0].grf[c.r] = nullptr, mapas++;
+    if (c.r) std::free(g[0].grf[c.r] - MAP_PREFIX), g[0].grf[c.r] = nullptr, mapas++;
   }
   EXPECT_GT(mapas, 0);
   EXPECT_GT(cajas, 0);
@@ -610,7 +610,7 @@ TEST_F(Textos, WriteInMapRendersTheStringIntoANewMap) {
 
   EXPECT_TRUE(llama(bi_write_in_map, {32, cadena("a"), 0}).fatal);
   EXPECT_EQ(llama(bi_write_in_map, {0, cadena("a"), 9}, {117}).r, 0);
-  for (int c : {1000, 1001, 1002}) std::free(g[0].grf[c] - MAP_PREFIJO);
+  for (int c : {1000, 1001, 1002}) std::free(g[0].grf[c] - MAP_PREFIX);
   // With every map code taken: error 100, result 0, nothing kept.
   uint8_t ocupado = 0;
   std::fill(codigos.begin() + 1000, codigos.end(), &ocupado);

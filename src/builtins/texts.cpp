@@ -149,25 +149,7 @@ int32_t bi_move_draw() {
 // ----------------------------------------------------------- write_in_map --
 
 constexpr int32_t MAX_LADO_MAPA = 32768;  // widest and tallest map write_in_map makes
-constexpr int32_t MAPA_CABECERA = MAP_PREFIJO + GRF_HEADER + 4;  // prefix, record header, one point
-
-// Gives a map block (record at block + MAP_PREFIJO) a free code, searched
-// from next_map_code upward with wrap-around; 0 when all 1000 are taken. The
-// resource loaders own the map codes: this stand-in serves until they are
-// linked in.
-int32_t codigo_mapa(uint8_t *block);
-__attribute__((weak)) int32_t codigo_mapa(uint8_t *block) {
-  int32_t c = next_map_code < 1000 || next_map_code > 1999 ? 1000 : next_map_code;
-  for (int n = 0; n < 1000; n++, c = c == 1999 ? 1000 : c + 1)
-    if (!g[0].grf[c]) {
-      g[0].grf[c] = block + MAP_PREFIJO;
-      next_map_code = c;
-      return c;
-    }
-  return 0;
-}
-
-static void pon_palabra(uint8_t *p, int32_t v) { std::memcpy(p, &v, 4); }
+constexpr int32_t MAPA_CABECERA = MAP_PREFIX + GRF_HEADER + 4;  // prefix, record header, one point
 
 int32_t bi_write_in_map() {
   const int32_t f = arg(0), s = arg(1), anchor = arg(2);
@@ -219,24 +201,15 @@ int32_t bi_write_in_map() {
     return 0;
   }
 
-  // Slot 0's code table belongs to the resource loaders' start-up; until they
-  // provide it, the first map made here allocates it.
-  if (!g[0].grf) {
-    g[0].grf = static_cast<uint8_t **>(std::calloc(2000, sizeof(uint8_t *)));
-    if (!g[0].grf) {
-      e(100);
-      return 0;
-    }
-  }
   auto *bloque = static_cast<uint8_t *>(std::calloc(static_cast<size_t>(w * h) + MAPA_CABECERA, 1));
   if (!bloque) {
     e(100);
     return 0;
   }
-  uint8_t *rec = bloque + MAP_PREFIJO;
-  pon_palabra(rec + grf::width, static_cast<int32_t>(w));
-  pon_palabra(rec + grf::height, static_cast<int32_t>(h));
-  pon_palabra(rec + grf::num_points, 1);
+  uint8_t *rec = bloque + MAP_PREFIX;
+  res_pon32(rec + grf::width, static_cast<int32_t>(w));
+  res_pon32(rec + grf::height, static_cast<int32_t>(h));
+  res_pon32(rec + grf::num_points, 1);
   const int16_t cx = static_cast<int16_t>(anchor % 3 == 0 ? 0 : anchor % 3 == 1 ? w / 2 : w - 1);
   const int16_t cy = static_cast<int16_t>(anchor / 3 == 0 ? 0 : anchor / 3 == 1 ? h / 2 : h - 1);
   std::memcpy(rec + grf::points, &cx, 2);
@@ -258,7 +231,7 @@ int32_t bi_write_in_map() {
     x += ch.width;
   }
   const int32_t code = codigo_mapa(bloque);
-  if (code == 0) {  // every map code is in use
+  if (code == 0) {  // every map code is in use (or no code table yet)
     std::free(bloque);
     e(100);
   }

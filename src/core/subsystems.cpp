@@ -6,11 +6,13 @@
 #include "render/render.h"
 #include "render/texts.h"
 #include "video/video.h"
+#include "resources/resources.h"
 
 void registra_subsistemas() {
   registra_input();
   registra_video();
   registra_builtins();
   registra_render();
+  registra_recursos();
   registra_textos();
 }

@@ -12,9 +12,6 @@
 #include "resources/resources.h"
 #include "video/video.h"
 
-// Without the resource loaders the glyphs stay as loaded.
-__attribute__((weak)) void checkpal_font(int32_t) {}
-
 constexpr int32_t SYSFONT_LEN = FNT_PIXELS + 256 * 6 * 8;  // image of the built-in font
 constexpr int32_t MAX_AVANCE = 0xFFFF;  // advance of one character, bounded for bad fonts
 

@@ -8,7 +8,6 @@ constexpr int MAX_TEXTOS = 257;       // text slots; 0 never handed out, 256 the
 constexpr int TEXTO_DEMO = 256;       // slot of the player's own blinking text
 constexpr int MAX_TEXTOS_JUEGO = 255; // slots 1..255 belong to the game
 constexpr int MAX_DRAWINGS = 16384;   // drawing slots; the game's handle for slot k is 2k + 1
-constexpr int MAP_PREFIJO = 1330;     // bytes of a map block before its graphic record
 
 // One text slot. The game never addresses the table, so `font` is a pointer.
 struct Texto {
@@ -69,5 +68,3 @@ void line_pixel(int32_t x, int32_t y);
 // only when its pixels lie wholly inside the font image.
 int32_t numero_fuente(const uint8_t *font);  // index in fonts, -1 when not loaded
 int32_t largo_fuente(int32_t n);             // usable bytes of font n's image
-// Brings a loaded font's glyphs into the current palette (resource loaders).
-void checkpal_font(int32_t font);
