@@ -69,7 +69,9 @@ int64_t entrada_valida(const uint8_t *img, int64_t off, int64_t len) {
 }  // namespace
 
 void inicia_graficos() {
-  for (auto &slot : g) slot = FileSlot{nullptr, nullptr};
+  // A second start-up (a test, or a game restarted in place) first gives
+  // back what the previous one loaded.
+  libera_recursos();
   g[0].grf = static_cast<uint8_t **>(std::calloc(2 * FIRST_MAP, sizeof(uint8_t *)));
   if (!g[0].grf) exer(1, "no memory for the graphic table");
   next_map_code = FIRST_MAP;
