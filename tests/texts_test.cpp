@@ -271,6 +271,57 @@ TEST_F(Textos, BrokenFontsNeverReachOutsideTheirImage) {
   g[0].grf = tabla;
 }
 
+TEST_F(Textos, ALoadedFontPaintsAndRendersItsOwnGlyphs) {
+  // font.fnt (made by deraz-kit from tests/data/glyphs.png): characters of
+  // different widths below a two-row offset; character 3 is absent.
+  uint8_t **tabla = g[0].grf;
+  inicia_graficos();
+  const std::string fichero = DERAZ_BUILD_DIR "/resdata/font.fnt";
+  const int32_t f = carga_fnt(fichero.c_str());
+  ASSERT_GT(f, 0);
+  const std::string txt = "\x01\x02\x03\x05";
+  // The reference: each glyph's non-zero bytes at its place, in a w x h picture.
+  auto caracter = [&](uint8_t c) {
+    FntChar ch;
+    std::memcpy(&ch, fonts[f] + FNT_TABLE + 16 * c, 16);
+    return ch;
+  };
+  int ancho = 0;
+  for (char c : txt) ancho += caracter(c).width ? caracter(c).width : f_i[f].space_width;
+  const int alto = f_i[f].line_height;
+  std::vector<uint8_t> ref(ancho * alto, 0);
+  int x = 0;
+  for (char c : txt) {
+    const FntChar ch = caracter(c);
+    for (int j = 0; j < ch.height; j++)
+      for (int i = 0; i < ch.width; i++)
+        if (uint8_t p = fonts[f][ch.offset + j * ch.width + i]) ref[(ch.yoffset + j) * ancho + x + i] = p;
+    x += ch.width ? ch.width : f_i[f].space_width;
+  }
+  ASSERT_TRUE(std::any_of(ref.begin(), ref.end(), [](uint8_t p) { return p != 0; }));
+
+  // On the screen, partly cut at the left edge: the same picture, moved.
+  cadena(txt);
+  texto[1] = slot(0, fonts[f], -1, 50, TEXTO_MEM, 0);
+  pinta_textos(0);
+  EXPECT_EQ(texto[1].box_w, ancho);
+  EXPECT_EQ(texto[1].box_h, alto);
+  for (int yy = 0; yy < alto; yy++)
+    for (int xx = 1; xx < ancho; xx++) EXPECT_EQ(px(xx - 1, 50 + yy), ref[yy * ancho + xx]) << xx << "," << yy;
+
+  // In a new map, with its centre point at the bottom-right corner.
+  const int32_t code = llama(bi_write_in_map, {f, TEXTO_MEM, 8}).r;
+  ASSERT_GE(code, 1000);
+  const uint8_t *rec = g[0].grf[code];
+  EXPECT_EQ(res_lee32(rec + grf::width), ancho);
+  EXPECT_EQ(res_lee32(rec + grf::height), alto);
+  EXPECT_EQ(res_lee32(rec + grf::points), (ancho - 1) | (alto - 1) << 16);
+  EXPECT_TRUE(std::equal(ref.begin(), ref.end(), rec + grf::points + 4));
+  libera_recursos();
+  std::free(g[0].grf);
+  g[0].grf = tabla;
+}
+
 TEST_F(Textos, DemoSlotIsPaintedOnlyOnItsOwnAndBlinks) {
   prepara_texto_demo(true);
   mensaje_demo = "HI";
