@@ -5,6 +5,7 @@
 // graphic_info with their errors. Graphic records are built here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -364,6 +365,63 @@ TEST_F(Collision, RotatedAndScaledCandidatesMatchPaintedPictures) {
     }
   EXPECT_GT(si, 1000);
   EXPECT_GT(no, 1000);
+}
+
+// Every twin against its painter: a byte of the target is painted opaque
+// exactly when the twin, over a mask holding only that byte, hits. Clip
+// rectangles cutting the graphic take the clipped walks (sp_cortado,
+// sp_scanc) as well as the whole ones.
+TEST_F(Collision, EachTwinHitsExactlyTheBytesItsPainterPaints) {
+  constexpr int32_t T = 40;  // target side
+  grafico(1, 13, 9, [](int x, int y) -> uint8_t { return (x * 3 + y * 5) % 4 ? 1 + x : 0; }, {{4, 2}});
+  Sprite s;
+  ASSERT_TRUE(lee_sprite(codigos[FICHERO][1], 0, s));
+  struct {
+    int32_t x, y, angle, size, flags;
+  } poses[] = {{20, 20, 0, 100, 0},     {20, 20, 0, 100, 3},    {3, 36, 0, 100, 1},
+               {20, 20, 0, 230, 2},     {38, 5, 0, 170, 1},     {20, 20, 0, 40, 3},
+               {20, 20, 30000, 100, 0}, {20, 20, 200000, 180, 1}, {2, 30, 300000, 150, 2},
+               {37, 37, 90000, 100, 3}};
+  struct {
+    int32_t x0, y0, x1, y1;
+  } clips[] = {{0, 0, T, T}, {11, 7, 29, 33}};
+  std::vector<uint8_t> pintado(T * T), mascara(T * T);
+  uint8_t *const copia_antes = copia;
+  const int32_t an = vga_an, al = vga_al;
+  vga_an = vga_al = T;
+  for (auto po : poses)
+    for (auto cl : clips) {
+      s.flags = po.flags;
+      clipx0 = cl.x0, clipy0 = cl.y0, clipx1 = cl.x1, clipy1 = cl.y1;
+      auto recorre = [&](bool pinta) {
+        if (po.angle != 0) {
+          Cuadro q = cuadro_rotado(s, po.x, po.y, po.angle, po.size);
+          return pinta ? (sp_rotado_p(s, q), false) : test_rotado(s, q);
+        }
+        if (po.size != 100)
+          return pinta ? (sp_escalado(s, po.x, po.y, po.size), false) : test_escalado(s, po.x, po.y, po.size);
+        return pinta ? (sp_sin_escala(s, po.x, po.y), false) : test_sin_escala(s, po.x, po.y);
+      };
+      std::fill(pintado.begin(), pintado.end(), 0);
+      copia = pintado.data();
+      recorre(true);
+      int opacos = 0;
+      copia = mascara.data();
+      for (int32_t i = 0; i < T * T; i++) {
+        std::fill(mascara.begin(), mascara.end(), 0);
+        mascara[i] = 1;
+        opacos += pintado[i] != 0;
+        ASSERT_EQ(recorre(false), pintado[i] != 0)
+            << "byte " << i % T << "," << i / T << " pose " << po.x << "," << po.y << " angle "
+            << po.angle << " size " << po.size << " flags " << po.flags << " clip " << cl.x0;
+      }
+      if (cl.x0 == 0) {
+        EXPECT_GT(opacos, 0) << "every pose shows on the whole target";
+      }
+    }
+  copia = copia_antes;
+  vga_an = an;
+  vga_al = al;
 }
 
 // ------------------------------------------------ out_region, graphic_info --
