@@ -274,12 +274,21 @@ TEST_F(Collision, ErrorsAndTheirResults) {
       {"graph out of range", [&] { mem[yo + loc::graph] = 1000; }, 110},
       {"file not loaded", [&] { mem[yo + loc::file] = 5; }, 111},
       {"no such graph", [&] { mem[yo + loc::graph] = 2; }, 121},
+      {"mask too large even cut to the screen",
+       [&] {
+         mem[yo + loc::size] = 1000000;
+         vga_an = vga_al = 3000;
+       },
+       100},
   };
   for (auto &c : casos) {
     nuevo_frame(yo);
     mem[yo + loc::ctype] = 0;
     mem[yo + loc::file] = FICHERO;
     mem[yo + loc::graph] = 1;
+    mem[yo + loc::size] = 100;
+    vga_an = AN;
+    vga_al = AL;
     c.prepara();
     int32_t r = -1;
     EXPECT_EQ(error_de([&] { r = colision(yo); }), c.error) << c.que;
@@ -288,6 +297,9 @@ TEST_F(Collision, ErrorsAndTheirResults) {
     ignore_errors = false;
   }
   // A caller in a scroll plane finds nothing while no plane is active.
+  vga_an = AN;
+  vga_al = AL;
+  mem[yo + loc::size] = 100;
   nuevo_frame(yo);
   mem[yo + loc::ctype] = 1;
   mem[yo + loc::file] = FICHERO;
