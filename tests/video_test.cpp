@@ -369,6 +369,7 @@ TEST(ConvertPalette, RemapsPixelsThroughGameMemory) {
   px[0] = 0, px[1] = 1, px[2] = 2, px[3] = 255;
   static uint8_t *tabla_grf[2000] = {};
   tabla_grf[1000] = rec;
+  uint8_t **propia = g[0].grf;  // the start-up table, put back before the end
   g[0].grf = tabla_grf;
   const int32_t t = 3000;
   for (int i = 0; i < 256; i++) mem[t + i] = 0x100 + 255 - i;
@@ -379,7 +380,7 @@ TEST(ConvertPalette, RemapsPixelsThroughGameMemory) {
   llama(bi_convert_palette, {0, 1000, imem_max - 255});  // the table would run past memory
   llama(bi_convert_palette, {0, 1000, 0});
   EXPECT_EQ(px[0], 255);
-  g[0].grf = nullptr;
+  g[0].grf = propia;
   nomitidos = 0;
   EXPECT_EXIT(llama(bi_convert_palette, {0, 1000, -4}), testing::ExitedWithCode(26), "error 136");
 }

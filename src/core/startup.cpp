@@ -199,7 +199,6 @@ void inicializacion() {
 
   for (auto &r : region) r = Region{0, vga_an, 0, vga_al};
 
-  for (auto &slot : g) slot = FileSlot{nullptr, nullptr};
   if (hooks_inicio.graficos) hooks_inicio.graficos();  // slot 0 table, fonts, texts, drawings
   std::memset(&mem[glob::video_modes], 0, 96 * 4);
 

@@ -2,6 +2,7 @@
 // Loaders and file access live beside this header.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 constexpr int MAX_FILES = 64;    // graphic file slots
 constexpr int MAX_FONTS = 32;    // font slots, 0 = system font
@@ -14,6 +15,25 @@ namespace grf {
 constexpr int code = 0, size = 4, description = 8, filename = 40, width = 52, height = 56,
               num_points = 60, points = 64;
 }
+
+constexpr int PAL_BYTES = 768;    // 256 entries of three 6-bit components
+constexpr int OWN_HEADER = 1352;  // signature, palette and colour ranges of FPG, PAL and FNT
+constexpr int MAP_PREFIX = 1330;  // bytes of a map block before its graphic record
+constexpr int MAP_PIXELS = 1394;  // first control point of a MAP file
+constexpr int PCX_HEADER = 128;
+constexpr int FIRST_MAP = 1000, LAST_MAP = 1999;  // map codes in slot 0
+
+// Reads and writes a little-endian int32 field of a graphic record or file
+// image at any alignment.
+inline int32_t res_lee32(const uint8_t *p) {
+  uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  return static_cast<int32_t>(v);
+}
+inline void res_pon32(uint8_t *p, int32_t v) {
+  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+inline int32_t res_lee16(const uint8_t *p) { return p[0] | p[1] << 8; }  // unsigned 16 bits
+inline uint8_t *grf_pixels(uint8_t *r) { return r + GRF_HEADER + 4 * res_lee32(r + grf::num_points); }
 
 // One slot of the graphic file table.
 struct FileSlot {
@@ -44,6 +64,94 @@ struct FntChar {
 };
 
 #include <cstdio>
+#include <string>
+
+// ------------------------------------------------------------ data files ---
+
+// Packfile directory entry (28 bytes, as in the file).
+struct PackEntry {
+  char name[16];       // name and extension, upper case; first byte 0 = deleted
+  int32_t offset;      // file position of the entry's zlib stream
+  int32_t packed_len;  // bytes stored
+  int32_t len;         // bytes after decompression
+};
+static_assert(sizeof(PackEntry) == 28);
+
+constexpr int MAX_TMPNAMES = 256;
+inline char full[264];              // path of the file last opened from disk, "" after a failed search
+inline uint8_t *packptr;            // bytes of the last successful read_packfile (the caller owns them)
+inline void *zip;                   // open archive handle, null between lookups
+inline uint8_t *zipptr;             // bytes of the archived file found last
+inline char *tmpnames[MAX_TMPNAMES];  // temporary files made by qor_fmemopen
+inline int32_t tmpcount;
+
+// Length (> 0) with the bytes in packptr; -1 not in the packfile; -2 no
+// memory or the data does not decompress; 0 an entry that lies about its place
+// or sizes. Back-slashes in `name` become slashes.
+int32_t read_packfile(char *name);
+// Marks the entry of that name deleted in memory and in the packfile on disk.
+void packfile_del(const char *name);
+// Opens a data file by the path variants, the archive and a case-blind
+// search; null when none opens. Back-slashes in `name` become slashes.
+FILE *qor_open_file(char *name);
+// Length found in the archive (0 none), bytes in zipptr.
+int32_t qorz_open_file(const char *name);
+FILE *memz_open_file(const char *name);
+// A read stream on a temporary file holding the bytes.
+FILE *qor_fmemopen(const uint8_t *bytes, int32_t len);
+// Removes every temporary file made by qor_fmemopen, newest first.
+void closefiles();
+// Opens a file for writing into the extension-named directory or the working
+// directory; the path opened stays in `full`.
+FILE *open_save_file(char *name);
+// The packfile key of a name: name and extension, no directory, upper case.
+std::string clave_packfile(const char *name);
+
+// ------------------------------------------------------ graphic formats ---
+
+inline uint8_t *pcxdac;  // palette of the PCX file being loaded
+
+// Signature checks on the first 7 bytes (the version byte is not read).
+bool es_firma(const uint8_t *image, int32_t len, const char *kind);
+int es_PCX(const uint8_t *image, int32_t len);
+// Decodes the PCX image (len bytes) into width*height bytes of out, takes the
+// palette while none was loaded; false when the file has no room for its palette.
+bool descomprime_PCX(uint8_t *image, int32_t len, uint8_t *out);
+// Width and height of a PCX header (signed 16-bit arithmetic).
+void medidas_PCX(const uint8_t *image, int32_t &width, int32_t &height);
+// Palette checksum: c = (c + b) * 2 over the 768 bytes.
+int32_t crc_paleta(const uint8_t *pal);
+// Installs a file's palette as the current one (fading out first when the
+// screen is not black).
+void toma_paleta(const uint8_t *pal);
+// Remaps pixels to the current palette while a palette is forced.
+void adaptar(uint8_t *pixels, int64_t count, const uint8_t *file_palette, const uint8_t *table);
+// Table entry 0 = 0, entry k = nearest current colour to file colour k.
+void tabla_adaptacion(const uint8_t *file_palette, uint8_t table[256]);
+void checkpal_font(int32_t font);
+// A font image whose character table stays inside its len bytes.
+bool fnt_valida(const uint8_t *image, int32_t len);
+
+// Loaders as the built-ins run them: errors raised through e(), then -1.
+int32_t carga_fpg(const char *name);
+int32_t carga_map(const char *name);
+int32_t carga_pal(const char *name);
+int32_t carga_fnt(const char *name);
+int32_t nuevo_mapa(int32_t w, int32_t h, int32_t cx, int32_t cy, int32_t colour);
+// Gives a map block (record at block + MAP_PREFIX) a free code; 0 when all
+// 1000 codes are in use (the caller frees the block).
+int32_t codigo_mapa(uint8_t *block);
+void descarga_mapa(int32_t code);
+int32_t descarga_fpg(int32_t file);
+void descarga_fnt(int32_t font);
+int32_t graba_grafico(int32_t file, int32_t graph, const char *name, bool pcx);
+int32_t fuerza_paleta(const char *name);  // result of the palette load; null ends the forcing
+void registra_recursos();
+// Start-up of the tables: slot 0's 2000-entry code table, map codes, fonts.
+void inicia_graficos();
+// Frees everything the game loaded and resets the tables (tests, fuzzers).
+void libera_recursos();
+
 // Writes a graphic as a PCX or MAP file to an open stream; 0 on success,
 // 1 (PCX) when the encoding buffer cannot be allocated.
 int graba_PCX(const uint8_t *pixels, int width, int height, FILE *f, const uint8_t *palette);

@@ -10,6 +10,7 @@
 #include "kit/bundle.h"
 #include "kit/disassembler.h"
 #include "kit/names.h"
+#include "kit/resfiles.h"
 
 namespace {
 
@@ -25,6 +26,17 @@ const Command commands[] = {
     {"dis", "IMAGE [-o FILE.s]", "list an image as assembly that rebuilds it", kit::cmd_dis},
     {"bundle", "--player PLAYER --image IMAGE [--data DIR] -o GAME",
      "append an image and a data archive to a player", kit::cmd_bundle},
+    {"pal", "IMAGE.png|FILE|MANIFEST.txt -o FILE.pal", "palette file from a PNG's palette or any resource", kit::cmd_pal},
+    {"fpg", "CODE:IMAGE.png[:X,Y...]... | MANIFEST.txt -o FILE.fpg [--palette P]", "graphic collection",
+     kit::cmd_fpg},
+    {"map", "IMAGE.png|MANIFEST.txt -o FILE.map [--palette P] [--point X,Y]... [--code N]", "single graphic",
+     kit::cmd_map},
+    {"fnt", "GRID.png|MANIFEST.txt -o FILE.fnt [--palette P] [--cell WxH] [--first C]",
+     "font from a grid of glyphs, 16 a row", kit::cmd_fnt},
+    {"pcx", "IMAGE.png|MANIFEST.txt -o FILE.pcx [--palette P]", "8-bit PCX picture", kit::cmd_pcx},
+    {"extract", "FILE -o DIR", "PNG images and a manifest from any PAL, FPG, MAP, FNT or PCX", kit::cmd_extract},
+    {"pack", "DIR -o FILE --image IMAGE", "packfile of DIR's files bound to a program image", kit::cmd_pack},
+    {"info", "FILE", "what a resource file or packfile holds", kit::cmd_info},
     {"names", "[opcodes|builtins|globals|locals]", "print the names the assembler knows", kit::cmd_names},
 };
 
