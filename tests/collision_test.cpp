@@ -258,6 +258,16 @@ TEST_F(Collision, HugeSizesUseOnlyTheVisiblePartOfTheMask) {
   mem[yo + loc::angle] = 0;
   mem[yo + loc::x] = -100000000;  // wholly off the screen
   EXPECT_EQ(colision(yo), 0);
+  // Sides beyond 2^32 pixels: their product would not fit in 64 bits.
+  grafico(3, 2000, 2000, lleno);
+  for (int32_t angle : {0, 1000}) {
+    nuevo_frame(yo);
+    mem[yo + loc::graph] = 3;
+    mem[yo + loc::x] = 200;
+    mem[yo + loc::size] = INT32_MAX;
+    mem[yo + loc::angle] = angle;
+    EXPECT_EQ(colision(yo), otro) << "angle " << angle;
+  }
 }
 
 TEST_F(Collision, ErrorsAndTheirResults) {

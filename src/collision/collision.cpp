@@ -294,7 +294,9 @@ int32_t bi_collision() {
   Caja c;
   caja_grafico(gr, c);  // and, rotated, its corners in p for put_collision
   int64_t an = c.x1 - c.x0 + 1, al = c.y1 - c.y0 + 1;
-  if (an * al > MAX_MASCARA) {
+  // Each side is checked before the product, which could leave 64 bits.
+  auto grande = [&] { return an > MAX_MASCARA || al > MAX_MASCARA || an * al > MAX_MASCARA; };
+  if (grande()) {
     // Only the part of a huge graphic on the screen can meet anything the
     // player shows.
     c.x0 = std::max<int64_t>(c.x0, 0);
@@ -305,7 +307,7 @@ int32_t bi_collision() {
     an = c.x1 - c.x0 + 1;
     al = c.y1 - c.y0 + 1;
   }
-  if (an * al > MAX_MASCARA || !reserva_mascara(an * al)) {
+  if (grande() || !reserva_mascara(an * al)) {
     e(100);
     return 0;
   }
