@@ -302,7 +302,9 @@ bool lee_sprite(const uint8_t *rec, int32_t flags, Sprite &s) {
 
 // ------------------------------------------------------------------ painters --
 
-void sp_normal(const Sprite &s, int32_t x0, int32_t y0) {
+// Flattened: with the walker inlined here rather than called, bench_painter
+// measured this painter about 15% faster.
+[[gnu::flatten]] void sp_normal(const Sprite &s, int32_t x0, int32_t y0) {
   con_accion(s, [&](auto a) { normal(s, x0, y0, a); });
 }
 
