@@ -3,6 +3,7 @@
 // the last painted box, and the per-frame paint order of the screen layers.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "render/fixed.h"
 
@@ -45,6 +46,10 @@ void sp_escalado(const Sprite &s, int32_t x, int32_t y, int32_t size);
 void sp_rotado(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32_t size);
 // Unscaled graphic with its centre at x, y: picks sp_normal or sp_cortado.
 void sp_sin_escala(const Sprite &s, int32_t x, int32_t y);
+// Box of a scaled graphic centred at x, y, inclusive corners; empty (x1 < x0
+// or y1 < y0) when the size leaves no pixel.
+void caja_escalada(const Sprite &s, int32_t x, int32_t y, int32_t size, int64_t &x0, int64_t &y0,
+                   int64_t &x1, int64_t &y1);
 
 // Paints a graphic unscaled and unmirrored with its top-left corner at x0, y0
 // into buffer (bw x bh), clipped to cx0..cx1-1, cy0..cy1-1.
@@ -86,11 +91,27 @@ struct Cuadro {
   int arriba, abajo;    // first corner with the smallest / largest y
 };
 Cuadro cuadro_rotado(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32_t size);
+// Paints a quadrilateral made by cuadro_rotado (and possibly moved), always
+// opaque.
+void sp_rotado_p(const Sprite &s, const Cuadro &q);
+
+// Testing twins: each walks exactly the texels and target bytes of the
+// painter of the same name, reading instead of writing, and returns true at
+// the first opaque texel over a non-zero byte (the target is a collision
+// mask). They share the painters' walkers, so the two cannot drift apart.
+bool test_normal(const Sprite &s, int32_t x0, int32_t y0);
+bool test_cortado(const Sprite &s, int32_t x0, int32_t y0);
+bool test_sin_escala(const Sprite &s, int32_t x, int32_t y);
+bool test_escalado(const Sprite &s, int32_t x, int32_t y, int32_t size);
+bool test_scan(const Tramo &t);
+bool test_scanc(Tramo t, int64_t xl);
+bool test_rotado(const Sprite &s, const Cuadro &q);
 
 // Walks the quadrilateral scan line by scan line from line y0 to y1 (both
 // included, a part of its top..bottom) with two edge walkers in 16.16, and
 // calls linea(y, xl, ul, vl, xr, ur, vr) with the left and right walkers'
-// 16.16 screen x and source positions. Painting and testing share it.
+// 16.16 screen x and source positions; a linea that returns true ends the
+// walk. Painting and testing share it.
 template <class F>
 void recorre_cuadro(const Cuadro &q, int64_t y0, int64_t y1, F &&linea);
 
@@ -207,6 +228,10 @@ void recorre_cuadro(const Cuadro &q, int64_t y0, int64_t y1, F &&linea) {
     int64_t xl, ul, vl, xr, ur, vr;
     izq.en(y, xl, ul, vl);
     der.en(y, xr, ur, vr);
-    linea(y, xl, ul, vl, xr, ur, vr);
+    if constexpr (std::is_same_v<decltype(linea(y, xl, ul, vl, xr, ur, vr)), bool>) {
+      if (linea(y, xl, ul, vl, xr, ur, vr)) return;
+    } else {
+      linea(y, xl, ul, vl, xr, ur, vr);
+    }
   }
 }
