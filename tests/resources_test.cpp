@@ -164,6 +164,29 @@ TEST_F(Res, SplitPathAndMaskRules) {
   EXPECT_EQ(lista("*", 0x02), std::set<std::string>{});
 }
 
+TEST_F(Res, DriveAndDirectoryChanges) {
+  const fs::path raiz = fs::canonical(dir);
+  auto aqui = [&] { return fs::current_path().lexically_relative(raiz).generic_string(); };
+  fs::create_directories("C:/sub");
+  fs::create_directories("@:");
+  unsigned total = 0;
+  _dos_setdrive(3, &total);
+  EXPECT_EQ(total, 26u);
+  EXPECT_EQ(aqui(), "C:");
+  for (const char *p : {"", "missing", static_cast<const char *>(nullptr)}) {
+    EXPECT_EQ(_chdir(p), 0);
+    EXPECT_EQ(aqui(), "C:") << (p ? p : "null");
+  }
+  EXPECT_EQ(_chdir("sub"), 0);
+  EXPECT_EQ(aqui(), "C:/sub");
+  EXPECT_EQ(_chdir("../.."), 0);
+  // Only 1..26 name a drive letter: 0 would be "@:" and 259 would wrap round to "C:".
+  for (unsigned d : {0u, 27u, 259u}) {
+    _dos_setdrive(d, nullptr);
+    EXPECT_EQ(aqui(), ".") << d;
+  }
+}
+
 // A packfile of the given files bound to `sig`, written as "game.dat".
 void empaqueta(const std::vector<std::pair<std::string, std::vector<uint8_t>>> &files, uint32_t sig) {
   std::vector<uint8_t> out;

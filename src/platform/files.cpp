@@ -116,8 +116,11 @@ unsigned _dos_findfirst(const char *mask, unsigned attr, find_t *rec) {
 }
 
 void _dos_setdrive(unsigned drive, unsigned *total) {
-  char d[3] = {static_cast<char>(drive + 64), ':', 0};
-  if (chdir(d) != 0) { /* a drive letter is no directory on this host */ }
+  // Only 1..26 name a letter; other numbers would wrap round to any byte.
+  if (drive >= 1 && drive <= 26) {
+    char d[3] = {static_cast<char>(drive + 64), ':', 0};
+    if (chdir(d) != 0) { /* a drive letter is no directory on this host */ }
+  }
   if (total) *total = 26;
 }
 

@@ -38,7 +38,7 @@ unsigned _dos_findnext(find_t *rec);
 // True when the entry name matches the lower-cased mask by the search's name rules.
 bool mascara_coincide(const char *mask, const char *name);
 
-// Changes directory to drive `drive` (1 = "A:").
+// Changes directory to drive `drive` (1 = "A:"); numbers outside 1..26 do nothing.
 void _dos_setdrive(unsigned drive, unsigned *total);
 // Changes directory when `path` is not empty; always 0.
 int _chdir(const char *path);

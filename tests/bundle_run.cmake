@@ -1,0 +1,24 @@
+# Runs a single-file game from a fresh directory that holds nothing but the
+# files named in LOOSE (each a copy of LOOSE_FROM), with the game arguments
+# ARGS, and compares its exit code with EXPECT. The temporary files the
+# archive lookups made must be gone once the player has ended.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/run ${WORK}/tmp)
+foreach(name ${LOOSE})
+  get_filename_component(sub ${WORK}/run/${name} DIRECTORY)
+  file(MAKE_DIRECTORY ${sub})
+  file(COPY_FILE ${LOOSE_FROM} ${WORK}/run/${name})
+endforeach()
+# No window and no sound device even when the machine has them.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${WORK}/tmp SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    ${GAME} ${ARGS}
+  WORKING_DIRECTORY ${WORK}/run
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc STREQUAL EXPECT)
+  message(FATAL_ERROR "${GAME} ${ARGS}: expected exit ${EXPECT}, got ${rc}\nstdout:\n${out}\nstderr:\n${err}")
+endif()
+file(GLOB left ${WORK}/tmp/*)
+if(left)
+  message(FATAL_ERROR "${GAME} ${ARGS}: temporary files left behind: ${left}")
+endif()
+file(REMOVE_RECURSE ${WORK})
