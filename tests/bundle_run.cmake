@@ -1,6 +1,7 @@
 # Runs a single-file game from a fresh directory that holds nothing but the
 # files named in LOOSE (each a copy of LOOSE_FROM), with the game arguments
-# ARGS, and compares its exit code with EXPECT. The temporary files the
+# ARGS, and compares its exit code (and, given MESSAGE, its standard error) with
+# what is expected. The temporary files the
 # archive lookups made must be gone once the player has ended.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/run ${WORK}/tmp)
@@ -9,11 +10,21 @@ foreach(name ${LOOSE})
   file(MAKE_DIRECTORY ${sub})
   file(COPY_FILE ${LOOSE_FROM} ${WORK}/run/${name})
 endforeach()
+# TAIL, when given, is appended to a copy of the game, after its trailer.
+if(DEFINED TAIL AND NOT TAIL STREQUAL "")
+  file(COPY ${GAME} DESTINATION ${WORK})
+  get_filename_component(name ${GAME} NAME)
+  set(GAME ${WORK}/${name})
+  file(APPEND ${GAME} "${TAIL}")
+endif()
 # No window and no sound device even when the machine has them.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${WORK}/tmp SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     ${GAME} ${ARGS}
   WORKING_DIRECTORY ${WORK}/run
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(DEFINED MESSAGE AND NOT MESSAGE STREQUAL "" AND NOT err MATCHES "${MESSAGE}")
+  message(FATAL_ERROR "${GAME} ${ARGS}: no \"${MESSAGE}\" on standard error:\n${err}")
+endif()
 if(NOT rc STREQUAL EXPECT)
   message(FATAL_ERROR "${GAME} ${ARGS}: expected exit ${EXPECT}, got ${rc}\nstdout:\n${out}\nstderr:\n${err}")
 endif()
