@@ -156,6 +156,14 @@ rings_done:
 
     push4 100, 100, 100, 1        ; the fade-in: one step a frame, 64 frames
     callbpop fade
+    push restore_type             ; the background is new everywhere: restore all
+    push 1                        ; of it for two frames (the first one still
+    assignpop                     ; restores by boxes), then only what moved
+    frame
+    frame
+    push restore_type
+    push 0
+    assignpop
 idle:
     push t
     postinc
