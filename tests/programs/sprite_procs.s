@@ -2,7 +2,8 @@
 ; picture: screen_copy copies the whole screen into a new 320x200 map and
 ; map_get_pixel reads it. Checks a direction table (4, 10, 11, -12, 13) at
 ; several angles, with what the painting writes back into the records, paint
-; order at equal and at greater depth, and a mirrored process graphic.
+; order at equal depth (table order, not start order) and at greater depth,
+; and a mirrored process graphic.
 ; Exits with the number of the first failed check, or 0.
 ; Graphics (sprite.fpg): 1 the 16x16 grid (pixel c, r has colour 16 r + c);
 ; 3 and 4 8x8 blocks of colours 1 and 2; 10..13 4x4 markers whose column 0
@@ -18,6 +19,9 @@ global d1                         ; the direction-table processes
 global d2
 global d3
 global d4
+global ga                         ; the blocks at equal depth
+global gb
+global gc
 local fj
 local ca
 local cb
@@ -33,7 +37,8 @@ probes:
     .word 101, 50, 20
     .word 138, 50, 10             ; angle 360000: sector 0
     .word 178, 50, 13             ; angle -90000 is 270000: sector 3
-    .word 100, 150, 2             ; equal z: the later process in the table is in front
+    .word 100, 150, 2             ; equal z: the later process in the table is in front,
+                                  ; not the one started last
     .word 97, 150, 2
     .word 102, 150, 2             ; greater z is behind, though started last
     .word 106, 150, 1
@@ -96,14 +101,16 @@ process main()
     push3 180, 50, -90000
     call dirp
     assignpop
-    push4 100, 150, 0, 3          ; block(x, y, z, graph): colour 1 at z 0 first,
+    push ga                       ; block(x, y, z, graph, flags): a block that
+    push4 100, 150, 0, 3          ; leaves a free slot ahead of the others,
     push 0
     call block
-    pop
-    push4 100, 150, 0, 4          ; then colour 2 at the same z,
+    assignpop
+    push gb                       ; colour 2 at z 0,
+    push4 100, 150, 0, 4
     push 0
     call block
-    pop
+    assignpop
     push4 104, 150, 1, 3          ; then colour 1 deeper, over 100..107
     push 0
     call block
@@ -111,6 +118,22 @@ process main()
     push4 200, 120, 0, 1          ; the grid, mirrored
     push 1
     call block
+    pop
+    frame
+    pushg ga                      ; signal(ga, kill): its slot is free next frame
+    push 0
+    callbpop signal
+    frame
+    push gc                       ; colour 1 at z 0 again, started after colour 2
+    push4 100, 150, 0, 3          ; but in the freed slot, ahead of it in the table
+    push 0
+    call block
+    assignpop
+    pushg gc
+    pushg gb
+    lt
+    push2 1, 55
+    call check
     pop
     frame                         ; the frame above is painted at its end
 
