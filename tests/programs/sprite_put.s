@@ -5,7 +5,8 @@
 ; reads one pixel; the program exits with the number of the first row that
 ; reads wrong, or 0. Graphics (sprite.fpg): 1 a 16x16 grid whose pixel at
 ; column c, row r has colour 16 r + c (0,0 is a hole); 2 four 8x8 quarters
-; coloured 1 2 / 3 4; 3 an 8x8 block of colour 1. In sprite.pal colour k + 4
+; coloured 1 2 / 3 4; 3 an 8x8 block of colour 1; 5 and 6 the grid with
+; point 0 at (0xFFFF, 3) and at (2, 1). In sprite.pal colour k + 4
 ; is exactly halfway between colour k (1..4) and black.
 ; expect: 0
 ; player: --headless --frames 5
@@ -46,6 +47,12 @@ cases:
     .word 0, 1, 100, 100, 0, 50, 1, 96, 100, 0
     .word 0, 1, 100, 100, 0, 50, 1, 105, 100, 0
     .word 0, 1, 100, 100, 0, 0, 0, 100, 100, 0    ; size 0 paints nothing
+    .word 0, 5, 100, 100, 0, 100, 0, 93, 92, 1    ; point 0 with x 0xFFFF: centred as if it had none
+    .word 0, 5, 100, 100, 0, 100, 0, 107, 107, 255
+    .word 0, 6, 100, 100, 0, 100, 0, 100, 100, 18    ; point 0 at (2,1) lands on (100,100)
+    .word 0, 6, 100, 100, 0, 100, 0, 97, 99, 0
+    .word 0, 6, 100, 100, 0, 100, 0, 113, 114, 255
+    .word 0, 6, 100, 100, 0, 100, 0, 114, 100, 0
     .word 0, 2, 100, 100, 0, 100, 0, 95, 95, 1    ; quarters unturned
     .word 0, 2, 100, 100, 90000, 100, 0, 95, 95, 2    ; a quarter turn counter-clockwise: top-right goes top-left
     .word 0, 2, 100, 100, 90000, 100, 0, 105, 95, 4
