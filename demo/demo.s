@@ -1,16 +1,21 @@
 ; The bundled demo: a night landscape stamped into the background with
 ; put_screen and xput, a carousel of balls turning in depth (nearer balls
 ; lower, bigger and in front, farther ones translucent), stars bouncing and
-; spinning, rings drifting up through the scene, the mouse pointer as a
+; spinning, rings drifting up through the scene, rockets flying figures of
+; eight that pick their picture by heading, the mouse pointer as a
 ; graphic, all behind a slow palette fade-in. Every process takes z from its
 ; screen y, so lower means nearer. Runs until the window is closed.
 ; Files (from the start directory): demo.pal and demo.fpg, codes:
-; 1 background, 2 ball, 3 star, 4 ring, 5 planet, 6 pointer.
+; 1 background, 2 ball, 3 star, 4 ring, 5 planet, 6 pointer, 7..11 a rocket
+; facing east, north-east, north, south and south-east.
 .maxprocs 64
 
 global f = 0                      ; the collection's file number
 global t = 0                      ; frames shown so far
 global i = 0                      ; loop counter of main
+; The rockets' angle-to-graph table: eight sectors from east, counter-
+; clockwise; the western ones are eastern pictures mirrored.
+global rocket_dirs[] = 8, 7, 8, 9, -8, -7, -11, 10, 11
 local ph                          ; phase: angle or frame offset of a process
 local dx
 local dy
@@ -153,6 +158,16 @@ rings:
     pop
     jmp rings
 rings_done:
+
+    push4 1600, 950, 90000, 3000  ; three rockets: rocket(x, y, heading, turn),
+    call rocket                   ; positions in tenths of a pixel
+    pop
+    push4 900, 1200, 270000, 4500
+    call rocket
+    pop
+    push4 2300, 600, 90000, -5000
+    call rocket
+    pop
 
     push4 100, 100, 100, 1        ; the fade-in: one step a frame, 64 frames
     callbpop fade
@@ -346,4 +361,73 @@ rise:
     assignpop
     frame
     jmp rise
+end
+
+; A rocket flying at 3 pixels a frame, turning by dx each frame and, after
+; each whole turn, the other way: figures of eight. Its angle picks its
+; picture; it keeps its position in tenths of a pixel (resolution 10).
+process rocket(x, y, angle, dx)
+    pushladdr file
+    pushg f
+    assignpop
+    pushladdr xgraph
+    push rocket_dirs
+    assignpop
+    pushladdr resolution
+    push 10
+    assignpop
+    pushladdr ph                  ; frames of a whole turn: 360000 / |dx|
+    push 360000
+    pushl dx
+    callb abs
+    quot
+    assignpop
+fly_on:
+    pushladdr x
+    pushl x
+    pushl angle
+    push 30
+    callb get_distx
+    add
+    assignpop
+    pushladdr y
+    pushl y
+    pushl angle
+    push 30
+    callb get_disty
+    add
+    assignpop
+    pushladdr z                   ; z = 92 - y / 10
+    push 92
+    pushl y
+    push 10
+    quot
+    sub
+    assignpop
+    pushladdr angle
+    pushl angle
+    pushl dx
+    add
+    assignpop
+    pushl dy                      ; dy counts the frames of the current turn
+    addk 1
+    pushl ph
+    lt
+    jfalse turn_over
+    pushladdr dy
+    pushl dy
+    addk 1
+    assignpop
+    jmp flown
+turn_over:
+    pushladdr dy
+    push 0
+    assignpop
+    pushladdr dx
+    pushl dx
+    neg
+    assignpop
+flown:
+    frame
+    jmp fly_on
 end

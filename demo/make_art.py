@@ -3,7 +3,8 @@
 
 Writes into the directory given (default: the one of this script): palette.png,
 back.png (the 320x200 background), ball.png, star.png, ring.png, planet.png,
-arrow.png (the mouse pointer) and mouse.txt (the pointer's path for headless
+rocket_*.png (a rocket in five directions), arrow.png (the mouse pointer)
+and mouse.txt (the pointer's path for headless
 plays). The PNG files are committed; run this again after changing a picture.
 """
 import math
@@ -110,6 +111,30 @@ def ring(size, ramp):
     return px
 
 
+def rocket(heading):
+    """A 20x20 rocket pointing at heading degrees (0 east, counter-clockwise)."""
+    n = 20
+    px = [0] * (n * n)
+    a = math.radians(heading)
+    for y in range(n):
+        for x in range(n):
+            # screen to the rocket's own axes: u along the nose, v across
+            dx, dy = x - 9.5, 9.5 - y
+            u = dx * math.cos(a) + dy * math.sin(a)
+            v = -dx * math.sin(a) + dy * math.cos(a)
+            if (u / 8.5) ** 2 + (v / 3.4) ** 2 <= 1:
+                px[y * n + x] = shade(2, 11)
+                if u <= 5.5:
+                    px[y * n + x] = shade(0, 13 - 2 * abs(v))
+                if abs(u - 1) < 1.3 and abs(v) < 1.3:
+                    px[y * n + x] = shade(6, 12)
+            elif -8 <= u <= -4 and abs(v) <= 2 + (-4 - u) * 0.9 and abs(v) >= 2:
+                px[y * n + x] = shade(7, 9)
+            elif -10 <= u < -7.5 and abs(v) < 1.6:
+                px[y * n + x] = shade(5, 15 - (u + 10) * 2)
+    return px
+
+
 def arrow():
     w, h = 12, 18
     px = [0] * (w * h)
@@ -167,6 +192,11 @@ def main():
     for name, size, maker, ramp in (("ball", 24, sphere, 1), ("star", 32, star, 5),
                                      ("ring", 32, ring, 6), ("planet", 48, sphere, 4)):
         write_png(os.path.join(out, name + ".png"), size, size, maker(size, ramp), pal)
+    # The rocket's directions for its angle-to-graph table; the western
+    # half is these mirrored.
+    for name, heading in (("rocket_e", 0), ("rocket_ne", 45), ("rocket_n", 90), ("rocket_s", 270),
+                          ("rocket_se", 315)):
+        write_png(os.path.join(out, name + ".png"), 20, 20, rocket(heading), pal)
     w, h, px = arrow()
     write_png(os.path.join(out, "arrow.png"), w, h, px, pal)
     # The pointer draws a slow figure of eight over the scene.
