@@ -4,6 +4,7 @@
 #include "builtins/builtins.h"
 #include "input/input.h"
 #include "render/render.h"
+#include "render/texts.h"
 #include "video/video.h"
 #include "resources/resources.h"
 
@@ -13,4 +14,5 @@ void registra_subsistemas() {
   registra_builtins();
   registra_render();
   registra_recursos();
+  registra_textos();
 }

@@ -15,7 +15,7 @@
 
 int ascii_de_scan(int scan) {
   static const char *const fila[] = {
-      "\0\x1b" "1234567890-=\b\t",  // 0..15
+      "\0\0331234567890-=\b\t",     // 0..15 (\033 is Escape)
       "qwertyuiop[]\r\0as",         // 16..31
       "dfghjkl;'`\0\\zxcv",         // 32..47
       "bnm,./\0*\0 ",               // 48..57
