@@ -2,10 +2,11 @@
 ; put_screen and xput, a carousel of balls turning in depth (nearer balls
 ; lower, bigger and in front, farther ones translucent), stars bouncing and
 ; spinning, rings drifting up through the scene, rockets flying figures of
-; eight that pick their picture by heading, the mouse pointer as a
+; eight that pick their picture by heading, a title and a score (the stars'
+; bounces) in the demo's own font, the mouse pointer as a
 ; graphic, all behind a slow palette fade-in. Every process takes z from its
 ; screen y, so lower means nearer. Runs until the window is closed.
-; Files (from the start directory): demo.pal and demo.fpg, codes:
+; Files (from the start directory): demo.pal, demo.fnt and demo.fpg, codes:
 ; 1 background, 2 ball, 3 star, 4 ring, 5 planet, 6 pointer, 7..11 a rocket
 ; facing east, north-east, north, south and south-east.
 .maxprocs 64
@@ -13,6 +14,8 @@
 global f = 0                      ; the collection's file number
 global t = 0                      ; frames shown so far
 global i = 0                      ; loop counter of main
+global fnt = 0                    ; the demo's font
+global bounces = 0                ; the score: stars bounced off the edges so far
 ; The rockets' angle-to-graph table: eight sectors from east, counter-
 ; clockwise; the western ones are eastern pictures mirrored.
 global rocket_dirs[] = 8, 7, 8, 9, -8, -7, -11, 10, 11
@@ -36,10 +39,10 @@ process main()
     push 1
     callbpop put_screen
     pushg f
-    push3 5, 262, 46
+    push3 5, 262, 62
     callbpop put
     pushg f
-    push4 4, 262, 46, 20000
+    push4 4, 262, 62, 20000
     push3 190, 4, 0
     callbpop xput
     push i
@@ -74,6 +77,23 @@ decor:
     pop
     jmp decor
 decor_done:
+
+    push fnt                      ; the title and the score, in the demo's font
+    push "demo.fnt"
+    callb load_fnt
+    assignpop
+    pushg fnt
+    push3 5, 4, 0
+    push "DERAZ"
+    callbpop write
+    pushg fnt
+    push3 226, 4, 2
+    push "BOUNCES:"
+    callbpop write
+    pushg fnt
+    push3 230, 4, 0
+    push bounces
+    callbpop write_int
 
     push mouse.file               ; the pointer: graphic 6, its tip on the hot spot
     pushg f
@@ -266,6 +286,9 @@ fly:
     pushl dx
     neg
     assignpop
+    push bounces
+    postinc
+    pop
 x_inside:
     pushladdr y
     pushl y
@@ -284,6 +307,9 @@ x_inside:
     pushl dy
     neg
     assignpop
+    push bounces
+    postinc
+    pop
 y_inside:
     pushladdr z                   ; z = 92 - y, the carousel's rule
     push 92

@@ -3,7 +3,8 @@
 
 Writes into the directory given (default: the one of this script): palette.png,
 back.png (the 320x200 background), ball.png, star.png, ring.png, planet.png,
-rocket_*.png (a rocket in five directions), arrow.png (the mouse pointer)
+rocket_*.png (a rocket in five directions), font.png (a grid of
+characters 32..95 for deraz-kit fnt), arrow.png (the mouse pointer)
 and mouse.txt (the pointer's path for headless
 plays). The PNG files are committed; run this again after changing a picture.
 """
@@ -135,6 +136,60 @@ def rocket(heading):
     return px
 
 
+# A 5x7 alphabet for the demo's font: digits, capitals and a few signs.
+GLYPHS = {
+    "0": "01110 10001 10011 10101 11001 10001 01110", "1": "00100 01100 00100 00100 00100 00100 01110",
+    "2": "01110 10001 00001 00010 00100 01000 11111", "3": "11111 00010 00100 00010 00001 10001 01110",
+    "4": "00010 00110 01010 10010 11111 00010 00010", "5": "11111 10000 11110 00001 00001 10001 01110",
+    "6": "00110 01000 10000 11110 10001 10001 01110", "7": "11111 00001 00010 00100 01000 01000 01000",
+    "8": "01110 10001 10001 01110 10001 10001 01110", "9": "01110 10001 10001 01111 00001 00010 01100",
+    "A": "01110 10001 10001 11111 10001 10001 10001", "B": "11110 10001 10001 11110 10001 10001 11110",
+    "C": "01110 10001 10000 10000 10000 10001 01110", "D": "11100 10010 10001 10001 10001 10010 11100",
+    "E": "11111 10000 10000 11110 10000 10000 11111", "F": "11111 10000 10000 11110 10000 10000 10000",
+    "G": "01110 10001 10000 10111 10001 10001 01111", "H": "10001 10001 10001 11111 10001 10001 10001",
+    "I": "01110 00100 00100 00100 00100 00100 01110", "J": "00111 00010 00010 00010 00010 10010 01100",
+    "K": "10001 10010 10100 11000 10100 10010 10001", "L": "10000 10000 10000 10000 10000 10000 11111",
+    "M": "10001 11011 10101 10101 10001 10001 10001", "N": "10001 10001 11001 10101 10011 10001 10001",
+    "O": "01110 10001 10001 10001 10001 10001 01110", "P": "11110 10001 10001 11110 10000 10000 10000",
+    "Q": "01110 10001 10001 10001 10101 10010 01101", "R": "11110 10001 10001 11110 10100 10010 10001",
+    "S": "01111 10000 10000 01110 00001 00001 11110", "T": "11111 00100 00100 00100 00100 00100 00100",
+    "U": "10001 10001 10001 10001 10001 10001 01110", "V": "10001 10001 10001 10001 10001 01010 00100",
+    "W": "10001 10001 10001 10101 10101 10101 01010", "X": "10001 10001 01010 00100 01010 10001 10001",
+    "Y": "10001 10001 10001 01010 00100 00100 00100", "Z": "11111 00001 00010 00100 01000 10000 11111",
+    ":": "00000 01100 01100 00000 01100 01100 00000", "-": "00000 00000 00000 11111 00000 00000 00000",
+    ".": "00000 00000 00000 00000 00000 01100 01100", "!": "00100 00100 00100 00100 00100 00000 00100",
+}
+
+
+def font_grid():
+    """Characters 32..95 in cells of 12x16, 16 a row: each glyph drawn twice
+    as large, shaded from yellow at the top to orange below, with a dark
+    shadow down and to the right that also parts the letters."""
+    cw, ch, cols, first = 12, 16, 16, 32
+    w, h = cw * cols, ch * 4
+    px = [0] * (w * h)
+    for code in range(first, first + 64):
+        rows = GLYPHS.get(chr(code))
+        if not rows:
+            continue
+        ox, oy = (code - first) % cols * cw, (code - first) // cols * ch
+        bits = rows.split()
+        ink = set()
+        for r, line in enumerate(bits):
+            for c, b in enumerate(line):
+                if b == "1":
+                    for i in range(2):
+                        for j in range(2):
+                            ink.add((2 * c + i, 2 * r + j))
+        for (x, y) in ink:  # shadow first, ink over it
+            for sx, sy in ((1, 1), (2, 2)):
+                if (x + sx, y + sy) not in ink:
+                    px[(oy + y + sy) * w + ox + x + sx] = shade(8, 1)
+        for (x, y) in ink:
+            px[(oy + y) * w + ox + x] = shade(5, 15 - y // 2) if y < 7 else shade(2, 14 - (y - 7) // 2)
+    return w, h, px
+
+
 def arrow():
     w, h = 12, 18
     px = [0] * (w * h)
@@ -197,6 +252,8 @@ def main():
     for name, heading in (("rocket_e", 0), ("rocket_ne", 45), ("rocket_n", 90), ("rocket_s", 270),
                           ("rocket_se", 315)):
         write_png(os.path.join(out, name + ".png"), 20, 20, rocket(heading), pal)
+    w, h, px = font_grid()
+    write_png(os.path.join(out, "font.png"), w, h, px, pal)
     w, h, px = arrow()
     write_png(os.path.join(out, "arrow.png"), w, h, px, pal)
     # The pointer draws a slow figure of eight over the scene.
