@@ -3,9 +3,11 @@
 ; lower, bigger and in front, farther ones translucent), stars bouncing and
 ; spinning, rings drifting up through the scene, rockets flying figures of
 ; eight that pick their picture by heading, a title and a score (the stars'
-; bounces) in the demo's own font, the mouse pointer as a
-; graphic, all behind a slow palette fade-in. Every process takes z from its
-; screen y, so lower means nearer. Runs until the window is closed.
+; bounces) and the rockets' hits in the demo's own font over a translucent
+; band, stars knocked back when a rocket touches them (collision) and
+; swelling under the pointer, a translucent glow following the pointer (a
+; drawing), the mouse pointer as a graphic, all behind a slow palette
+; fade-in. Every process takes z from its screen y, so lower means nearer. Runs until the window is closed.
 ; Files (from the start directory): demo.pal, demo.fnt and demo.fpg, codes:
 ; 1 background, 2 ball, 3 star, 4 ring, 5 planet, 6 pointer, 7..11 a rocket
 ; facing east, north-east, north, south and south-east.
@@ -16,12 +18,16 @@ global t = 0                      ; frames shown so far
 global i = 0                      ; loop counter of main
 global fnt = 0                    ; the demo's font
 global bounces = 0                ; the score: stars bounced off the edges so far
+global hits = 0                   ; stars knocked back by a rocket so far
+global glow = 0                   ; handle of the translucent glow under the pointer
+global tint = 0                   ; colour of the title band and the glow
 ; The rockets' angle-to-graph table: eight sectors from east, counter-
 ; clockwise; the western ones are eastern pictures mirrored.
 global rocket_dirs[] = 8, 7, 8, 9, -8, -7, -11, 10, 11
 local ph                          ; phase: angle or frame offset of a process
 local dx
 local dy
+local cool                        ; frames before a star can be knocked again
 
 process main()
     push4 0, 0, 0, 64             ; black at once; the fade-in comes below
@@ -94,6 +100,31 @@ decor_done:
     push3 230, 4, 0
     push bounces
     callbpop write_int
+    pushg fnt
+    push3 226, 16, 2
+    push "HITS:"
+    callbpop write
+    pushg fnt
+    push3 230, 16, 0
+    push hits
+    callbpop write_int
+
+    push tint                     ; a translucent band behind the texts and a
+    push3 20, 40, 63              ; glow that follows the pointer
+    callb find_color
+    assignpop
+    push 3                        ; draw(filled box, colour, opacity, region, box)
+    pushg tint
+    push2 6, 0
+    push4 0, 0, 319, 27
+    callbpop draw
+    push glow
+    push 5
+    pushg tint
+    push2 5, 0
+    push4 136, 76, 184, 124
+    callb draw
+    assignpop
 
     push mouse.file               ; the pointer: graphic 6, its tip on the hot spot
     pushg f
@@ -191,18 +222,25 @@ rings_done:
 
     push4 100, 100, 100, 1        ; the fade-in: one step a frame, 64 frames
     callbpop fade
-    push restore_type             ; the background is new everywhere: restore all
-    push 1                        ; of it for two frames (the first one still
-    assignpop                     ; restores by boxes), then only what moved
-    frame
-    frame
-    push restore_type
-    push 0
-    assignpop
+    push restore_type             ; the glow is a drawing, and drawings leave no
+    push 1                        ; boxes to restore: restore the whole screen
+    assignpop                     ; every frame
 idle:
     push t
     postinc
     pop
+    pushg glow                    ; the glow follows the pointer
+    pushg tint
+    push 5
+    pushg mouse.x
+    subk 24
+    pushg mouse.y
+    subk 24
+    pushg mouse.x
+    addk 24
+    pushg mouse.y
+    addk 24
+    callbpop move_draw
     frame
     jmp idle
 end
@@ -331,6 +369,42 @@ y_inside:
     callb get_distx
     addk 70
     assignpop
+    pushl cool                    ; a rocket touching the star knocks it back
+    push 0
+    gt
+    jfalse may_hit
+    pushladdr cool
+    pushl cool
+    subk 1
+    assignpop
+    jmp no_hit
+may_hit:
+    push type rocket
+    callb collision
+    jfalse no_hit
+    pushladdr dx
+    pushl dx
+    neg
+    assignpop
+    pushladdr dy
+    pushl dy
+    neg
+    assignpop
+    pushladdr cool
+    push 20
+    assignpop
+    push hits
+    postinc
+    pop
+no_hit:
+    push 0                        ; under the pointer a star swells
+    callb collision
+    jfalse no_mouse
+    pushladdr size
+    pushl size
+    addk 60
+    assignpop
+no_mouse:
     frame
     jmp fly
 end
