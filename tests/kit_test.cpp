@@ -262,7 +262,11 @@ process main()
     privdata 9
 )";
   int label = 0;
-  auto next = [&] { return "n" + std::to_string(label); };
+  auto next = [&] {  // built by appending: GCC 12 misreads "n" + to_string as an overlap
+    std::string s = "n";
+    s += std::to_string(label);
+    return s;
+  };
 #define KIT_TEST_OP(n, name, ops, eff)                                                          \
   if (n != OP_RET && n != OP_RETVAL && n != OP_JMP && n != OP_PRIVATE) {                          \
     std::string m = kit::lower(#name), line = "    " + m;                                         \
