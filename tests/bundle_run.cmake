@@ -1,8 +1,8 @@
 # Runs a single-file game from a fresh directory that holds nothing but the
-# files named in LOOSE (each a copy of LOOSE_FROM), with the game arguments
-# ARGS, and compares its exit code (and, given MESSAGE, its standard error) with
-# what is expected. The temporary files the
-# archive lookups made must be gone once the player has ended.
+# files named in LOOSE (each a copy of LOOSE_FROM), with the arguments ARGS,
+# and compares its exit code with EXPECT and, given MESSAGE, its standard
+# error with that pattern. The temporary files of the archive lookups must be
+# gone once the player has ended. A failed run leaves WORK for a look.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/run ${WORK}/tmp)
 foreach(name ${LOOSE})
