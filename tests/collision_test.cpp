@@ -20,6 +20,8 @@
 #include "resources/resources.h"
 #include "video/video.h"
 
+#include "support.h"
+
 #define DERAZ_DECL(n, name, argc) int32_t bi_##name();
 DERAZ_BUILTINS(DERAZ_DECL)
 #undef DERAZ_DECL
@@ -34,46 +36,14 @@ std::vector<uint8_t> pantalla;
 std::vector<std::vector<uint8_t>> registros;
 uint8_t *codigos[MAX_FILES][2000];
 
-struct FinDelJuego {};
 
-// The runtime error a call raises, 0 when none.
-template <class F>
-int32_t error_de(F &&f) {
-  opt.diagnostics = true;
-  en_termina = [](int) { throw FinDelJuego{}; };
-  testing::internal::CaptureStderr();
-  try {
-    f();
-  } catch (const FinDelJuego &) {
-  }
-  std::string err = testing::internal::GetCapturedStderr();
-  en_termina = nullptr;
-  opt.diagnostics = false;
-  auto p = err.find("runtime error ");
-  return p == std::string::npos ? 0 : std::stoi(err.substr(p + 14));
-}
-
-int32_t llama(int32_t (*f)(), std::initializer_list<int32_t> args) {
-  sp = 0;
-  for (int32_t a : args) pila[++sp] = a;
-  builtin_argc = static_cast<int32_t>(args.size());
-  return f();
-}
 
 class Collision : public testing::Test {
  protected:
   void SetUp() override {
     vga_an = AN;
     vga_al = AL;
-    constexpr int32_t TEMPLATE = 1600, CODE = 1700, IMAGE_END = 4000;
-    MemSizes s = calcula_tamanos(0, 0, loc::count, IMAGE_END);
-    ASSERT_TRUE(mem_alloc(s.imem_max));
-    mem[1] = CODE;
-    mem[2] = TEMPLATE;
-    mem[6] = loc::count;
-    mem[8] = IMAGE_END;
-    mem[TEMPLATE + loc::status] = ST_ALIVE;
-    mem[TEMPLATE + loc::size] = 100;
+    memoria_de_prueba();
     opt = Options{};
     opt.headless = true;
     inicializacion();

@@ -15,23 +15,17 @@
 #include "input/input.h"
 #include "video/video.h"
 
+#include "support.h"
+
 int32_t bi_key();
 int32_t bi_get_joy_button();
 int32_t bi_get_joy_position();
 
 namespace {
 
-constexpr int32_t TEMPLATE = 1600, CODE = 1700, IMAGE_END = 4000;
 
 void prepara() {
-  MemSizes s = calcula_tamanos(0, 0, loc::count, IMAGE_END);
-  ASSERT_TRUE(s.ok);
-  ASSERT_TRUE(mem_alloc(s.imem_max));
-  mem[1] = CODE;
-  mem[2] = TEMPLATE;
-  mem[6] = loc::count;
-  mem[8] = IMAGE_END;
-  mem[TEMPLATE + loc::status] = ST_ALIVE;
+  memoria_de_prueba();
   opt = Options{};
   opt.headless = true;
   opt.diagnostics = true;
@@ -44,12 +38,6 @@ void prepara() {
   alt_x = 0;
 }
 
-int32_t llama(int32_t (*f)(), std::initializer_list<int32_t> args) {
-  sp = 0;
-  for (int32_t a : args) pila[++sp] = a;
-  builtin_argc = static_cast<int>(args.size());
-  return f();
-}
 
 PlatEvento abajo(int scan) { return {EV_TECLA, scan, 1, ascii_de_scan(scan)}; }
 PlatEvento arriba(int scan) { return {EV_TECLA, scan, 0, 0}; }

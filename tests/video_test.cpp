@@ -19,6 +19,8 @@
 #include "resources/resources.h"
 #include "video/video.h"
 
+#include "support.h"
+
 int32_t bi_fade();
 int32_t bi_roll_palette();
 int32_t bi_set_color();
@@ -28,18 +30,10 @@ int32_t bi_convert_palette();
 
 namespace {
 
-constexpr int32_t TEMPLATE = 1600, CODE = 1700, IMAGE_END = 4000;
 
 // A started player with the screen registered: empty program, headless.
 void prepara() {
-  MemSizes s = calcula_tamanos(0, 0, loc::count, IMAGE_END);
-  ASSERT_TRUE(s.ok);
-  ASSERT_TRUE(mem_alloc(s.imem_max));
-  mem[1] = CODE;
-  mem[2] = TEMPLATE;
-  mem[6] = loc::count;
-  mem[8] = IMAGE_END;
-  mem[TEMPLATE + loc::status] = ST_ALIVE;
+  memoria_de_prueba();
   opt = Options{};
   opt.headless = true;
   opt.diagnostics = true;
@@ -48,12 +42,6 @@ void prepara() {
   inicializacion();
 }
 
-int32_t llama(int32_t (*f)(), std::initializer_list<int32_t> args) {
-  sp = 0;
-  for (int32_t a : args) pila[++sp] = a;
-  builtin_argc = static_cast<int>(args.size());
-  return f();
-}
 
 // Runs palette steps until the fade ends; the count of frames it took.
 int frames_de_fade(int limite = 200) {

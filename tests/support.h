@@ -1,0 +1,54 @@
+// Shared set-up of the unit tests: a game memory as start-up expects it,
+// calling a built-in handler with arguments, and catching the runtime error
+// that a call raises.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "core/core.h"
+
+// Layout of the empty test program: template, code and end of the image.
+constexpr int32_t TEMPLATE = 1600, CODE = 1700, IMAGE_END = 4000;
+
+// Game memory for an empty program whose template is a living process of
+// size 100. The caller sets the options and runs inicializacion.
+inline void memoria_de_prueba() {
+  MemSizes s = calcula_tamanos(0, 0, loc::count, IMAGE_END);
+  ASSERT_TRUE(s.ok);
+  ASSERT_TRUE(mem_alloc(s.imem_max));
+  mem[1] = CODE;
+  mem[2] = TEMPLATE;
+  mem[6] = loc::count;
+  mem[8] = IMAGE_END;
+  mem[TEMPLATE + loc::status] = ST_ALIVE;
+  mem[TEMPLATE + loc::size] = 100;
+}
+
+// Calls a built-in handler with the given arguments on the interpreter stack.
+inline int32_t llama(int32_t (*f)(), std::initializer_list<int32_t> args) {
+  sp = 0;
+  for (int32_t a : args) pila[++sp] = a;
+  builtin_argc = static_cast<int32_t>(args.size());
+  return f();
+}
+
+struct FinDelJuego {};
+
+// The runtime error a call raises, 0 when none (the game would have ended).
+template <class F>
+int32_t error_de(F &&f) {
+  opt.diagnostics = true;
+  en_termina = [](int) { throw FinDelJuego{}; };
+  testing::internal::CaptureStderr();
+  try {
+    f();
+  } catch (const FinDelJuego &) {
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  en_termina = nullptr;
+  opt.diagnostics = false;
+  auto p = err.find("runtime error ");
+  return p == std::string::npos ? 0 : std::stoi(err.substr(p + 14));
+}
