@@ -246,6 +246,37 @@ static void op_call() {
   ip = o;
 }
 
+// CALL in the common case, inline in the loop: the stack has room, the entry
+// is inside memory and the table is dense, so the new record goes right after
+// the last one (the record nuevo_proceso_call would choose). Writes the same
+// words in the same order as op_call; returns false, having changed nothing,
+// when op_call must run instead. Globals are copied to locals first because
+// every store into mem could alias them.
+[[gnu::always_inline]] static inline bool call_rapido(int32_t *m, intptr_t &IP, intptr_t SP) {
+  const int32_t o = m[IP];
+  const int32_t len = iloc_len, fin = id_end, n = fin + len;
+  if (SP > PILA_CALL_MAX || static_cast<uint32_t>(o) + 2 >= mem_words ||
+      id_start + (procesos - 1) * len != fin || n > imem_max - len) [[unlikely]]
+    return false;
+  const int32_t c = id, t = iloc, pub = iloc_pub_len, lo = id_init;
+  m[c + loc::saved_ip] = static_cast<int32_t>(IP) + 1;
+  id2 = c;
+  procesos++;
+  id_end = n;
+  std::memcpy(&m[n], &m[t], static_cast<size_t>(pub) * 4);
+  m[n + loc::id] = n;
+  const int32_t hermano = m[c + loc::son];
+  m[n + loc::bigbro] = hermano;
+  if (hermano != 0 && hermano >= lo && hermano <= n) m[hermano + loc::smallbro] = n;
+  m[c + loc::son] = n;
+  m[n + loc::father] = c;
+  m[n + loc::caller] = c;
+  if (m[o + 2] == 0) m[n + loc::fdepth] = m[c + loc::fdepth] + 1;
+  id = n;
+  IP = o;
+  return true;
+}
+
 // CLONE: ip addresses the operand (where the cloning process continues).
 static void op_clone() {
   int32_t o = mem[ip];
@@ -264,17 +295,29 @@ static inline int32_t base_resultado(int32_t r) {
   return b;
 }
 
-// RET and RETVAL. Returns true when a waiting caller continues (ip set).
-static bool op_return(bool with_value, int32_t value) {
-  int32_t r = id;
-  sp = base_resultado(r);
-  pila[sp] = with_value ? value : r;
-  int32_t c = mem[r + loc::caller];
+// RET and RETVAL, inline in the loop on its locals (IP addresses the next
+// instruction). Returns true when a waiting caller continues: IP, SP and id
+// are then set and IP still has to be checked. Otherwise SP and id are set
+// and the turn ends.
+[[gnu::always_inline]] static inline bool op_return(int32_t *m, intptr_t &IP, intptr_t &SP, bool with_value,
+                                                    int32_t value) {
+  const int32_t r = id;
+  const int32_t b = static_cast<int32_t>(static_cast<uint32_t>(m[r + loc::params]) - static_cast<uint32_t>(m[r + loc::nparams]));
+  if (b < 0 || b >= PILA_LEN) [[unlikely]] {
+    ip = static_cast<int32_t>(IP);
+    sp = static_cast<int32_t>(SP);
+    fallo_memoria("stack index of a result", b);
+  }
+  SP = b;
+  pila[b] = with_value ? value : r;
+  const int32_t c = m[r + loc::caller];
   id = c;
+  ip = static_cast<int32_t>(IP);
+  sp = b;
   elimina_proceso(r);
   if (c & 1) {
     if (!en_tabla(c)) return false;
-    ip = mem[c + loc::saved_ip];
+    IP = m[c + loc::saved_ip];
     return true;
   }
   if (with_value && c != 0 && en_tabla(c - 1)) actualiza_pila(c - 1, value);
