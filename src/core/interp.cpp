@@ -232,6 +232,65 @@ static void str_pad(int32_t s, int32_t i) {
 
 // ------------------------------------------------- creation and endings ---
 
+// Gives the children chain starting at `hijo` to the root, before its
+// earlier children. The walk is bounded by the table size so a cyclic link
+// cannot hang the player.
+static void adopta_huerfanos(int32_t hijo) {
+  int32_t l = hijo, pasos = (id_end - id_init) / iloc_len + 1;
+  for (int32_t c = hijo; c != 0 && en_tabla(c) && pasos-- > 0; c = mem[c + loc::bigbro]) {
+    mem[c + loc::father] = id_init;
+    mem[c + loc::caller] = 0;
+    l = c;
+  }
+  int32_t r = mem[id_init + loc::son];
+  if (r != 0 && en_tabla(r) && r != hijo) {
+    mem[l + loc::bigbro] = r;
+    mem[r + loc::smallbro] = l;
+  }
+  mem[id_init + loc::son] = hijo;
+}
+
+// Frees record p and unlinks it from its family. Every function return
+// comes through here, so the table bounds live in locals: a store into mem
+// could otherwise alias them and force reloads. Neither libera_pila_de nor
+// adopta_huerfanos moves the bounds.
+[[gnu::always_inline]] static inline void quita_proceso(int32_t p) {
+  int32_t *const m = mem;
+  const int32_t lo = id_init, hi = id_end;
+  auto dentro = [lo, hi](int32_t v) { return v >= lo && v <= hi; };
+  m[p + loc::status] = ST_FREE;
+  // Nobody can resume a freed record: its suspended stack goes with it.
+  if (m[p + loc::saved_stack] != 0) [[unlikely]] libera_pila_de(p);
+  procesos--;
+
+  int32_t f = m[p + loc::father];
+  if (f != 0 && dentro(f)) {
+    if (m[f + loc::son] == p) m[f + loc::son] = m[p + loc::bigbro];
+    if (m[p + loc::fdepth] > 0 && m[f + loc::status] == ST_ASLEEP) {
+      m[f + loc::executed] = 0;
+      m[f + loc::status] = ST_ALIVE;
+    }
+  }
+
+  int32_t big = m[p + loc::bigbro], small = m[p + loc::smallbro];
+  if (big != 0 && dentro(big)) m[big + loc::smallbro] = small;
+  if (small != 0 && dentro(small)) m[small + loc::bigbro] = big;
+
+  int32_t hijo = m[p + loc::son];
+  if (hijo != 0 && dentro(hijo)) [[unlikely]] adopta_huerfanos(hijo);
+
+  if (m[p + loc::m8object] != -1 && destruye_objeto_m8) [[unlikely]] destruye_objeto_m8(m[p + loc::m8object]);
+
+  int32_t e = id_end;
+  const int32_t s0 = id_start, len = iloc_len;
+  int32_t *const m2 = mem;
+  while (e > s0 && m2[e + loc::status] == ST_FREE) e -= len;
+  id_end = e;
+}
+
+void elimina_proceso(int32_t p) { quita_proceso(p); }
+
+
 // CALL: ip addresses the operand (the entry address).
 static void op_call() {
   int32_t o = mem[ip];
@@ -314,7 +373,7 @@ static inline int32_t base_resultado(int32_t r) {
   id = c;
   ip = static_cast<int32_t>(IP);
   sp = b;
-  elimina_proceso(r);
+  quita_proceso(r);
   if (c & 1) {
     if (!en_tabla(c)) return false;
     IP = m[c + loc::saved_ip];
