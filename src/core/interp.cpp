@@ -1,7 +1,8 @@
 // The bytecode interpreter: nucleo_exec runs the current process from ip
-// until its turn ends. Also process creation, the end-of-code and frame
-// statements with their call-chain climb, saved stacks and string opcodes.
-// Writes ip, sp, id, id2, ide's executed mark, pila, stack, nstring.
+// until its turn ends. Also process creation and removal, the end-of-code
+// and frame statements with their call-chain climb, saved stacks and string
+// opcodes. Writes ip, sp, id, id2, ide's executed mark, pila, stack, nstring
+// and, on removal, the process table globals.
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -289,7 +290,6 @@ static void adopta_huerfanos(int32_t hijo) {
 }
 
 void elimina_proceso(int32_t p) { quita_proceso(p); }
-
 
 // CALL: ip addresses the operand (the entry address).
 static void op_call() {
