@@ -1,7 +1,8 @@
 // The bytecode interpreter: nucleo_exec runs the current process from ip
-// until its turn ends. Also process creation, the end-of-code and frame
-// statements with their call-chain climb, saved stacks and string opcodes.
-// Writes ip, sp, id, id2, ide's executed mark, pila, stack, nstring.
+// until its turn ends. Also process creation and removal, the end-of-code
+// and frame statements with their call-chain climb, saved stacks and string
+// opcodes. Writes ip, sp, id, id2, ide's executed mark, pila, stack, nstring
+// and, on removal, the process table globals.
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -232,6 +233,64 @@ static void str_pad(int32_t s, int32_t i) {
 
 // ------------------------------------------------- creation and endings ---
 
+// Gives the children chain starting at `hijo` to the root, before its
+// earlier children. The walk is bounded by the table size so a cyclic link
+// cannot hang the player.
+static void adopta_huerfanos(int32_t hijo) {
+  int32_t l = hijo, pasos = (id_end - id_init) / iloc_len + 1;
+  for (int32_t c = hijo; c != 0 && en_tabla(c) && pasos-- > 0; c = mem[c + loc::bigbro]) {
+    mem[c + loc::father] = id_init;
+    mem[c + loc::caller] = 0;
+    l = c;
+  }
+  int32_t r = mem[id_init + loc::son];
+  if (r != 0 && en_tabla(r) && r != hijo) {
+    mem[l + loc::bigbro] = r;
+    mem[r + loc::smallbro] = l;
+  }
+  mem[id_init + loc::son] = hijo;
+}
+
+// Frees record p and unlinks it from its family. Every function return
+// comes through here, so the table bounds live in locals: a store into mem
+// could otherwise alias them and force reloads. Neither libera_pila_de nor
+// adopta_huerfanos moves the bounds.
+[[gnu::always_inline]] static inline void quita_proceso(int32_t p) {
+  int32_t *const m = mem;
+  const int32_t lo = id_init, hi = id_end;
+  auto dentro = [lo, hi](int32_t v) { return v >= lo && v <= hi; };
+  m[p + loc::status] = ST_FREE;
+  // Nobody can resume a freed record: its suspended stack goes with it.
+  if (m[p + loc::saved_stack] != 0) [[unlikely]] libera_pila_de(p);
+  procesos--;
+
+  int32_t f = m[p + loc::father];
+  if (f != 0 && dentro(f)) {
+    if (m[f + loc::son] == p) m[f + loc::son] = m[p + loc::bigbro];
+    if (m[p + loc::fdepth] > 0 && m[f + loc::status] == ST_ASLEEP) {
+      m[f + loc::executed] = 0;
+      m[f + loc::status] = ST_ALIVE;
+    }
+  }
+
+  int32_t big = m[p + loc::bigbro], small = m[p + loc::smallbro];
+  if (big != 0 && dentro(big)) m[big + loc::smallbro] = small;
+  if (small != 0 && dentro(small)) m[small + loc::bigbro] = big;
+
+  int32_t hijo = m[p + loc::son];
+  if (hijo != 0 && dentro(hijo)) [[unlikely]] adopta_huerfanos(hijo);
+
+  if (m[p + loc::m8object] != -1 && destruye_objeto_m8) [[unlikely]] destruye_objeto_m8(m[p + loc::m8object]);
+
+  int32_t e = id_end;
+  const int32_t s0 = id_start, len = iloc_len;
+  int32_t *const m2 = mem;
+  while (e > s0 && m2[e + loc::status] == ST_FREE) e -= len;
+  id_end = e;
+}
+
+void elimina_proceso(int32_t p) { quita_proceso(p); }
+
 // CALL: ip addresses the operand (the entry address).
 static void op_call() {
   int32_t o = mem[ip];
@@ -244,6 +303,37 @@ static void op_call() {
   if (mem[o + 2] == 0) mem[n + loc::fdepth] = mem[id2 + loc::fdepth] + 1;
   id = n;
   ip = o;
+}
+
+// CALL in the common case, inline in the loop: the stack has room, the entry
+// is inside memory and the table is dense, so the new record goes right after
+// the last one (the record nuevo_proceso_call would choose). Writes the same
+// words in the same order as op_call; returns false, having changed nothing,
+// when op_call must run instead. Globals are copied to locals first because
+// every store into mem could alias them.
+[[gnu::always_inline]] static inline bool call_rapido(int32_t *m, intptr_t &IP, intptr_t SP) {
+  const int32_t o = m[IP];
+  const int32_t len = iloc_len, fin = id_end, n = fin + len;
+  if (SP > PILA_CALL_MAX || static_cast<uint32_t>(o) + 2 >= mem_words ||
+      id_start + (procesos - 1) * len != fin || n > imem_max - len) [[unlikely]]
+    return false;
+  const int32_t c = id, t = iloc, pub = iloc_pub_len, lo = id_init;
+  m[c + loc::saved_ip] = static_cast<int32_t>(IP) + 1;
+  id2 = c;
+  procesos++;
+  id_end = n;
+  std::memcpy(&m[n], &m[t], static_cast<size_t>(pub) * 4);
+  m[n + loc::id] = n;
+  const int32_t hermano = m[c + loc::son];
+  m[n + loc::bigbro] = hermano;
+  if (hermano != 0 && hermano >= lo && hermano <= n) m[hermano + loc::smallbro] = n;
+  m[c + loc::son] = n;
+  m[n + loc::father] = c;
+  m[n + loc::caller] = c;
+  if (m[o + 2] == 0) m[n + loc::fdepth] = m[c + loc::fdepth] + 1;
+  id = n;
+  IP = o;
+  return true;
 }
 
 // CLONE: ip addresses the operand (where the cloning process continues).
@@ -264,17 +354,29 @@ static inline int32_t base_resultado(int32_t r) {
   return b;
 }
 
-// RET and RETVAL. Returns true when a waiting caller continues (ip set).
-static bool op_return(bool with_value, int32_t value) {
-  int32_t r = id;
-  sp = base_resultado(r);
-  pila[sp] = with_value ? value : r;
-  int32_t c = mem[r + loc::caller];
+// RET and RETVAL, inline in the loop on its locals (IP addresses the next
+// instruction). Returns true when a waiting caller continues: IP, SP and id
+// are then set and IP still has to be checked. Otherwise SP and id are set
+// and the turn ends.
+[[gnu::always_inline]] static inline bool op_return(int32_t *m, intptr_t &IP, intptr_t &SP, bool with_value,
+                                                    int32_t value) {
+  const int32_t r = id;
+  const int32_t b = static_cast<int32_t>(static_cast<uint32_t>(m[r + loc::params]) - static_cast<uint32_t>(m[r + loc::nparams]));
+  if (b < 0 || b >= PILA_LEN) [[unlikely]] {
+    ip = static_cast<int32_t>(IP);
+    sp = static_cast<int32_t>(SP);
+    fallo_memoria("stack index of a result", b);
+  }
+  SP = b;
+  pila[b] = with_value ? value : r;
+  const int32_t c = m[r + loc::caller];
   id = c;
-  elimina_proceso(r);
+  ip = static_cast<int32_t>(IP);
+  sp = b;
+  quita_proceso(r);
   if (c & 1) {
     if (!en_tabla(c)) return false;
-    ip = mem[c + loc::saved_ip];
+    IP = m[c + loc::saved_ip];
     return true;
   }
   if (with_value && c != 0 && en_tabla(c - 1)) actualiza_pila(c - 1, value);

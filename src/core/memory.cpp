@@ -1,5 +1,6 @@
 // Word memory and process records: allocation of mem and its areas, record
-// allocation for calls and clones, family links and record removal.
+// allocation for calls and clones and family links. Record removal lives with
+// the interpreter, which inlines it into every function return.
 // Writes mem, memb, memw, nullstring, filenames and the process table globals.
 #include <cstdint>
 #include <cstdlib>
@@ -89,47 +90,4 @@ void enlaza_proceso(int32_t n, int32_t c, bool call_form) {
     mem[n + loc::smallbro] = 0;
     mem[n + loc::son] = 0;
   }
-}
-
-
-void elimina_proceso(int32_t p) {
-  mem[p + loc::status] = ST_FREE;
-  // Nobody can resume a freed record: its suspended stack goes with it.
-  if (mem[p + loc::saved_stack] != 0) libera_pila_de(p);
-  procesos--;
-
-  int32_t f = mem[p + loc::father];
-  if (f != 0 && en_tabla(f)) {
-    if (mem[f + loc::son] == p) mem[f + loc::son] = mem[p + loc::bigbro];
-    if (mem[p + loc::fdepth] > 0 && mem[f + loc::status] == ST_ASLEEP) {
-      mem[f + loc::executed] = 0;
-      mem[f + loc::status] = ST_ALIVE;
-    }
-  }
-
-  int32_t big = mem[p + loc::bigbro], small = mem[p + loc::smallbro];
-  if (big != 0 && en_tabla(big)) mem[big + loc::smallbro] = small;
-  if (small != 0 && en_tabla(small)) mem[small + loc::bigbro] = big;
-
-  int32_t hijo = mem[p + loc::son];
-  if (hijo != 0 && en_tabla(hijo)) {
-    // Orphans go to the root, before its earlier children. The walk is
-    // bounded by the table size so a cyclic link cannot hang the player.
-    int32_t l = hijo, pasos = (id_end - id_init) / iloc_len + 1;
-    for (int32_t c = hijo; c != 0 && en_tabla(c) && pasos-- > 0; c = mem[c + loc::bigbro]) {
-      mem[c + loc::father] = id_init;
-      mem[c + loc::caller] = 0;
-      l = c;
-    }
-    int32_t r = mem[id_init + loc::son];
-    if (r != 0 && en_tabla(r) && r != hijo) {
-      mem[l + loc::bigbro] = r;
-      mem[r + loc::smallbro] = l;
-    }
-    mem[id_init + loc::son] = hijo;
-  }
-
-  if (mem[p + loc::m8object] != -1 && destruye_objeto_m8) destruye_objeto_m8(mem[p + loc::m8object]);
-
-  while (id_end > id_start && mem[id_end + loc::status] == ST_FREE) id_end -= iloc_len;
 }
