@@ -31,8 +31,6 @@ constexpr int32_t AN = 200, AL = 160;  // test screen
 constexpr int32_t FICHERO = 1;         // file slot of the test graphics
 
 std::vector<uint8_t> pantalla, fondo, tabla_ghost;
-std::vector<std::vector<uint8_t>> registros;
-uint8_t *codigos[MAX_FILES][2000];
 
 
 
@@ -67,28 +65,6 @@ class Render : public testing::Test {
     for (auto &slot : g) slot = FileSlot{};
   }
 };
-
-// A graphic record in file `f` under `code`: pixel (c, r) = pix(c, r);
-// points as given (none: centre at half the size).
-void grafico(int32_t code, int32_t w, int32_t h, const std::function<uint8_t(int, int)> &pix,
-             std::vector<std::pair<int, int>> puntos = {}, int32_t f = FICHERO) {
-  std::vector<uint8_t> r(GRF_HEADER + 4 * puntos.size() + w * h);
-  int32_t np = static_cast<int32_t>(puntos.size());
-  std::memcpy(&r[grf::code], &code, 4);
-  std::memcpy(&r[grf::width], &w, 4);
-  std::memcpy(&r[grf::height], &h, 4);
-  std::memcpy(&r[grf::num_points], &np, 4);
-  for (int i = 0; i < np; i++) {
-    uint16_t px = static_cast<uint16_t>(puntos[i].first), py = static_cast<uint16_t>(puntos[i].second);
-    std::memcpy(&r[grf::points + 4 * i], &px, 2);
-    std::memcpy(&r[grf::points + 4 * i + 2], &py, 2);
-  }
-  uint8_t *p = &r[grf::points + 4 * np];
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) p[y * w + x] = pix(x, y);
-  registros.push_back(std::move(r));
-  codigos[f][code] = registros.back().data();
-}
 
 const uint8_t *pixeles(int32_t code, int32_t f = FICHERO) {
   int32_t np;

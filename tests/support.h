@@ -4,10 +4,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/core.h"
+#include "resources/resources.h"
 
 // Layout of the empty test program: template, code and end of the image.
 constexpr int32_t TEMPLATE = 1600, CODE = 1700, IMAGE_END = 4000;
@@ -51,4 +56,31 @@ int32_t error_de(F &&f) {
   opt.diagnostics = false;
   auto p = err.find("runtime error ");
   return p == std::string::npos ? 0 : std::stoi(err.substr(p + 14));
+}
+
+// Graphic records made by a test, and the code tables that hold them; a test
+// points g[f].grf at codigos[f].
+inline std::vector<std::vector<uint8_t>> registros;
+inline uint8_t *codigos[MAX_FILES][2000];
+
+// A graphic record in file `f` under `code`: pixel (c, r) = pix(c, r);
+// points as given (none: centre at half the size).
+inline void grafico(int32_t code, int32_t w, int32_t h, const std::function<uint8_t(int, int)> &pix,
+                    std::vector<std::pair<int, int>> puntos = {}, int32_t f = 1) {
+  std::vector<uint8_t> r(GRF_HEADER + 4 * puntos.size() + w * h);
+  int32_t np = static_cast<int32_t>(puntos.size());
+  std::memcpy(&r[grf::code], &code, 4);
+  std::memcpy(&r[grf::width], &w, 4);
+  std::memcpy(&r[grf::height], &h, 4);
+  std::memcpy(&r[grf::num_points], &np, 4);
+  for (int i = 0; i < np; i++) {
+    uint16_t px = static_cast<uint16_t>(puntos[i].first), py = static_cast<uint16_t>(puntos[i].second);
+    std::memcpy(&r[grf::points + 4 * i], &px, 2);
+    std::memcpy(&r[grf::points + 4 * i + 2], &py, 2);
+  }
+  uint8_t *p = &r[grf::points + 4 * np];
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) p[y * w + x] = pix(x, y);
+  registros.push_back(std::move(r));
+  codigos[f][code] = registros.back().data();
 }
