@@ -299,7 +299,7 @@ static void op_call() {
   if (sp > PILA_CALL_MAX) exer(3, "interpreter stack overflow");
   int32_t n = nuevo_proceso_call();
   enlaza_proceso(n, id2, true);
-  if (static_cast<uint32_t>(o) + 2 >= mem_words) fallo_memoria("call outside memory", o);
+  if (static_cast<uint32_t>(o) >= mem_words - 2) fallo_memoria("call outside memory", o);
   if (mem[o + 2] == 0) mem[n + loc::fdepth] = mem[id2 + loc::fdepth] + 1;
   id = n;
   ip = o;
@@ -314,7 +314,7 @@ static void op_call() {
 [[gnu::always_inline]] static inline bool call_rapido(int32_t *m, intptr_t &IP, intptr_t SP) {
   const int32_t o = m[IP];
   const int32_t len = iloc_len, fin = id_end, n = fin + len;
-  if (SP > PILA_CALL_MAX || static_cast<uint32_t>(o) + 2 >= mem_words ||
+  if (SP > PILA_CALL_MAX || static_cast<uint32_t>(o) >= mem_words - 2 ||
       id_start + (procesos - 1) * len != fin || n > imem_max - len) [[unlikely]]
     return false;
   const int32_t c = id, t = iloc, pub = iloc_pub_len, lo = id_init;
