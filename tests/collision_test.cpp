@@ -34,18 +34,12 @@ constexpr int32_t TIPO = 7;            // process type of the candidates
 
 std::vector<uint8_t> pantalla;
 
-
-
 class Collision : public testing::Test {
  protected:
   void SetUp() override {
     vga_an = AN;
     vga_al = AL;
-    memoria_de_prueba();
-    opt = Options{};
-    opt.headless = true;
-    inicializacion();
-    id = id_start;
+    juego_de_prueba();
     pantalla.assign(AN * AL, 0);
     copia = pantalla.data();
     ghost = nullptr;

@@ -21,17 +21,6 @@ namespace {
 
 using Handler = int32_t (*)();
 
-
-
-// A game memory with a process table and main process, as start-up leaves it.
-void prepara() {
-  memoria_de_prueba();
-  opt = Options{};
-  opt.headless = true;
-  inicializacion();
-  id = id_start;
-}
-
 int32_t hijo(int32_t x, int32_t y, int32_t ptype = 7) {
   int32_t n = nuevo_proceso_call();
   enlaza_proceso(n, id_start, true);
@@ -142,7 +131,7 @@ TEST(Random, BoundsInEitherOrder) {
 }
 
 TEST(Random, HeadlessStartSeedIsZeroUnlessGiven) {
-  prepara();
+  juego_de_prueba();
   registra_builtins();
   ASSERT_NE(hooks_inicio.semilla, nullptr);
   hooks_inicio.semilla();
@@ -169,7 +158,7 @@ TEST(Geometry, DistanceComponents) {
 }
 
 TEST(Geometry, AdvanceMovesTheCallerAlongAnAngle) {
-  prepara();
+  juego_de_prueba();
   mem[id + loc::x] = 100;
   mem[id + loc::y] = 100;
   mem[id + loc::angle] = 30000;
@@ -182,7 +171,7 @@ TEST(Geometry, AdvanceMovesTheCallerAlongAnAngle) {
 }
 
 TEST(Geometry, AngleAndDistanceToAProcess) {
-  prepara();
+  juego_de_prueba();
   mem[id + loc::x] = 100;
   mem[id + loc::y] = 100;
   struct {
@@ -200,7 +189,7 @@ TEST(Geometry, AngleAndDistanceToAProcess) {
 }
 
 TEST(Geometry, GetIdReturnsEachProcessOncePerScan) {
-  prepara();
+  juego_de_prueba();
   int32_t a = hijo(0, 0, 7), b = hijo(0, 0, 9), c = hijo(0, 0, 7);
   mem[id_start + loc::ptype] = 7;  // the caller itself is never returned
   mem[c + loc::status] = ST_FROZEN;

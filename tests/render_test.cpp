@@ -32,8 +32,6 @@ constexpr int32_t FICHERO = 1;         // file slot of the test graphics
 
 std::vector<uint8_t> pantalla, fondo, tabla_ghost;
 
-
-
 // Game memory with a main process, a 200x160 screen and background, a ghost
 // table (a over b gives a + b, row 0 the identity) and file 1 loaded.
 class Render : public testing::Test {
@@ -41,11 +39,7 @@ class Render : public testing::Test {
   void SetUp() override {
     vga_an = AN;
     vga_al = AL;
-    memoria_de_prueba();
-    opt = Options{};
-    opt.headless = true;
-    inicializacion();
-    id = id_start;
+    juego_de_prueba();
     pantalla.assign(AN * AL, 0);
     fondo.assign(AN * AL, 0);
     copia = pantalla.data();

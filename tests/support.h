@@ -31,6 +31,16 @@ inline void memoria_de_prueba() {
   mem[TEMPLATE + loc::size] = 100;
 }
 
+// A headless player started on the empty test program, addressing the main
+// process's locals.
+inline void juego_de_prueba() {
+  memoria_de_prueba();
+  opt = Options{};
+  opt.headless = true;
+  inicializacion();
+  id = id_start;
+}
+
 // Calls a built-in handler with the given arguments on the interpreter stack.
 inline int32_t llama(int32_t (*f)(), std::initializer_list<int32_t> args) {
   sp = 0;

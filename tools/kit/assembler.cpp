@@ -1103,17 +1103,7 @@ AsmResult assemble(std::string_view source, std::string_view file_name) {
 
 int cmd_asm(const std::vector<std::string> &args) {
   std::string in, out;
-  for (size_t i = 0; i < args.size(); i++) {
-    if (args[i] == "-o" && i + 1 < args.size())
-      out = args[++i];
-    else if (in.empty() && !args[i].empty() && args[i][0] != '-')
-      in = args[i];
-    else {
-      std::fprintf(stderr, "deraz-kit asm: unexpected argument '%s'\nusage: deraz-kit asm FILE.s -o IMAGE\n",
-                   args[i].c_str());
-      return 2;
-    }
-  }
+  if (!in_out_args(args, "asm", "deraz-kit asm FILE.s -o IMAGE", in, out)) return 2;
   if (in.empty() || out.empty()) {
     std::fprintf(stderr, "usage: deraz-kit asm FILE.s -o IMAGE\n");
     return 2;

@@ -312,17 +312,7 @@ bool disassemble(std::span<const uint8_t> bytes, std::string &listing, std::stri
 
 int cmd_dis(const std::vector<std::string> &args) {
   std::string in, out;
-  for (size_t i = 0; i < args.size(); i++) {
-    if (args[i] == "-o" && i + 1 < args.size())
-      out = args[++i];
-    else if (in.empty() && !args[i].empty() && args[i][0] != '-')
-      in = args[i];
-    else {
-      std::fprintf(stderr, "deraz-kit dis: unexpected argument '%s'\nusage: deraz-kit dis IMAGE [-o FILE.s]\n",
-                   args[i].c_str());
-      return 2;
-    }
-  }
+  if (!in_out_args(args, "dis", "deraz-kit dis IMAGE [-o FILE.s]", in, out)) return 2;
   if (in.empty()) {
     std::fprintf(stderr, "usage: deraz-kit dis IMAGE [-o FILE.s]\n");
     return 2;

@@ -127,4 +127,19 @@ int cmd_names(const std::vector<std::string> &args) {
   return 0;
 }
 
+bool in_out_args(const std::vector<std::string> &args, const char *cmd, const char *usage, std::string &in,
+                 std::string &out) {
+  for (size_t i = 0; i < args.size(); i++) {
+    if (args[i] == "-o" && i + 1 < args.size()) {
+      out = args[++i];
+    } else if (in.empty() && !args[i].empty() && args[i][0] != '-') {
+      in = args[i];
+    } else {
+      std::fprintf(stderr, "deraz-kit %s: unexpected argument '%s'\nusage: %s\n", cmd, args[i].c_str(), usage);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace kit

@@ -21,6 +21,11 @@ const char *builtin_name(int n);
 // Lower-case copy.
 std::string lower(std::string_view s);
 
+// Reads the arguments `IN [-o OUT]` of command `cmd`; on anything else prints
+// the argument and `usage` and returns false.
+bool in_out_args(const std::vector<std::string> &args, const char *cmd, const char *usage, std::string &in,
+                 std::string &out);
+
 // `deraz-kit names [opcodes|builtins|globals|locals]`: the tables the
 // assembler reads, as text.
 int cmd_names(const std::vector<std::string> &args);
