@@ -51,21 +51,16 @@ bool se_cortan(const Caja &a, const Caja &b) {
 // whole mask; the target, clip, painted box and paint mark are restored.
 template <class F>
 void en_mascara(F &&f) {
-  uint8_t *const copia_antes = copia;
-  const int32_t an = vga_an, al = vga_al;
   const int32_t c0 = clipx0, c1 = clipy0, c2 = clipx1, c3 = clipy1;
   const int32_t b0 = x0s, b1 = y0s, b2 = x1s, b3 = y1s;
   const bool pintado = sprite_pintado;
-  copia = buffer;
-  vga_an = buffer_an;
-  vga_al = buffer_al;
-  clipx0 = clipy0 = 0;
-  clipx1 = buffer_an;
-  clipy1 = buffer_al;
-  f();
-  copia = copia_antes;
-  vga_an = an;
-  vga_al = al;
+  {
+    DestinoTemporal destino(buffer, buffer_an, buffer_al);
+    clipx0 = clipy0 = 0;
+    clipx1 = buffer_an;
+    clipy1 = buffer_al;
+    f();
+  }
   clipx0 = c0;
   clipy0 = c1;
   clipx1 = c2;

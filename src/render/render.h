@@ -6,11 +6,31 @@
 #include <type_traits>
 
 #include "render/fixed.h"
+#include "video/video.h"
 
 inline int32_t clipx0, clipy0;   // clip rectangle, inclusive corner
 inline int32_t clipx1, clipy1;   // clip rectangle, exclusive corner
 inline int32_t x0s, y0s;         // last painted box, inclusive corners
 inline int32_t x1s, y1s;
+
+// Points the painters' target at another buffer for the life of the scope,
+// then puts the previous target back.
+struct DestinoTemporal {
+  uint8_t *const copia_antes;
+  const int32_t an_antes, al_antes;
+  DestinoTemporal(uint8_t *buffer, int32_t an, int32_t al) : copia_antes(copia), an_antes(vga_an), al_antes(vga_al) {
+    copia = buffer;
+    vga_an = an;
+    vga_al = al;
+  }
+  ~DestinoTemporal() {
+    copia = copia_antes;
+    vga_an = an_antes;
+    vga_al = al_antes;
+  }
+  DestinoTemporal(const DestinoTemporal &) = delete;
+  DestinoTemporal &operator=(const DestinoTemporal &) = delete;
+};
 
 // Sprites.
 void pinta_sprite();             // paints process `ide` into copia

@@ -395,11 +395,7 @@ void sp_rotado_p(const Sprite &s, const Cuadro &q) { rotado(s, q, Opaco{}); }
 
 void pinta_bloque(const Sprite &s, int64_t x0, int64_t y0, uint8_t *buffer, int32_t bw,
                   int32_t bh, int32_t cx0, int32_t cy0, int32_t cx1, int32_t cy1) {
-  uint8_t *const copia_antes = copia;
-  const int32_t an_antes = vga_an, al_antes = vga_al;
-  copia = buffer;
-  vga_an = bw;
-  vga_al = bh;
+  DestinoTemporal destino(buffer, bw, bh);
   pon_clip(cx0, cy0, cx1, cy1);
   Sprite plano = s;
   plano.flags = 0;
@@ -407,9 +403,6 @@ void pinta_bloque(const Sprite &s, int64_t x0, int64_t y0, uint8_t *buffer, int3
          static_cast<int32_t>(std::clamp<int64_t>(y0, clipy0, clipy1)),
          static_cast<int32_t>(std::min<int64_t>(x0 + s.w, clipx1)),
          static_cast<int32_t>(std::min<int64_t>(y0 + s.h, clipy1)), Opaco{});
-  copia = copia_antes;
-  vga_an = an_antes;
-  vga_al = al_antes;
 }
 
 void copia_escalada(const uint8_t *src, int32_t pitch, int32_t sw, int32_t sh, uint8_t *dst,
@@ -513,11 +506,7 @@ void put_sprite(int32_t file, int32_t graph, int32_t x, int32_t y, int32_t angle
   Sprite s;
   if (!buffer || bw <= 0 || bh <= 0 || !lee_sprite(rec, flags, s)) return;
 
-  uint8_t *const copia_antes = copia;
-  const int32_t an_antes = vga_an, al_antes = vga_al;
-  copia = buffer;
-  vga_an = bw;
-  vga_al = bh;
+  DestinoTemporal destino(buffer, bw, bh);
   pon_clip(x0, y0, x1, y1);
   if (angle != 0)
     sp_rotado(s, x, y, angle, size);
@@ -525,9 +514,6 @@ void put_sprite(int32_t file, int32_t graph, int32_t x, int32_t y, int32_t angle
     sp_escalado(s, x, y, size);
   else
     sp_sin_escala(s, x, y);
-  copia = copia_antes;
-  vga_an = an_antes;
-  vga_al = al_antes;
 }
 
 // ------------------------------------------------------------- paint order --
