@@ -32,7 +32,7 @@ double por_segundo(F &&f, double segundos = 1.0) {
 
 int main() {
   if (!std::getenv("DERAZ_BENCH_DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
-  plat_init(false);
+  plat_inicia(false);
   if (!plat_abre_pantalla(AN, AL)) {
     std::printf("bench_present: no window could be opened\n");
     return 0;
@@ -41,8 +41,8 @@ int main() {
   for (size_t i = 0; i < frame.size(); i++) frame[i] = static_cast<uint8_t>(i * 7 + i / AN);
   uint8_t dac[768];
   for (int i = 0; i < 768; i++) dac[i] = static_cast<uint8_t>(i % 64);
-  plat_set_dac(dac);
-  plat_vsync(false);
+  plat_pon_dac(dac);
+  plat_sincronia(false);
 
   volatile uint8_t sumidero = 0;
   const double present = por_segundo([&] { plat_vuelca(frame.data(), AN, AL); });
@@ -56,6 +56,6 @@ int main() {
               1000.0 / present, 100.0 * 60.0 / present);
   std::printf("memcpy   %10.0f frames/s\n", copia);
   std::printf("ratio memcpy/present %.2f\n", copia / present);
-  plat_quit();
+  plat_cierra();
   return 0;
 }

@@ -298,12 +298,27 @@ TEST(Startup, InitialisationLaysOutRootAndMainProcess) {
   EXPECT_EQ(cuad[3 * 64 + 10], 49);
 }
 
+// Every number 0..165 is listed once, in order, and is either handled by a
+// function or explicitly without one (with a home file or "none").
 TEST(Builtins, TableIsCompleteAndNamed) {
-  int n = 0;
-#define COUNT(num, name, argc) EXPECT_EQ(num, n++);
-  DERAZ_BUILTINS(COUNT)
-#undef COUNT
+  int n = 0, handled = 0, without = 0;
+#define COUNT_H(num, name, argc, file) { EXPECT_EQ(num, n++); handled++; }
+#define COUNT_N(num, name, argc, file) { EXPECT_EQ(num, n++); without++; }
+  DERAZ_BUILTINS(COUNT_H, COUNT_N)
+#undef COUNT_H
+#undef COUNT_N
   EXPECT_EQ(n, NUM_BUILTINS);
+  EXPECT_EQ(handled + without, NUM_BUILTINS);
+  for (int i = 0; i < NUM_BUILTINS; i++) {
+    ASSERT_NE(builtins[i].file, nullptr) << i;
+    if (builtins[i].handler) {
+      EXPECT_STRNE(builtins[i].file, "none") << builtins[i].name;
+    }
+  }
+  for (int i : {47, 79, 80, 132, 137}) {
+    EXPECT_EQ(builtins[i].handler, nullptr) << builtins[i].name;
+    EXPECT_STREQ(builtins[i].file, "none") << builtins[i].name;
+  }
   EXPECT_STREQ(builtins[3].name, "load_fpg");
   EXPECT_STREQ(builtins[165].name, "force_pal");
   EXPECT_EQ(builtins[0].argc, 2);

@@ -259,7 +259,7 @@ TEST(Window, SdlEventsBecomeGameEventsAndAreRecorded) {
   plat_ventana = PlatVentana{};
   plat_ventana.escala = 2;
   plat_ventana.aspecto = true;  // 320x200 shown as 640x480
-  plat_init(false);
+  plat_inicia(false);
   ASSERT_TRUE(plat_abre_pantalla(320, 200));
   auto tecla_sdl = [](Uint32 tipo, SDL_Keycode k, SDL_Scancode sc) {
     SDL_Event ev{};
@@ -311,14 +311,14 @@ TEST(Window, SdlEventsBecomeGameEventsAndAreRecorded) {
   // would: the usual code of their scan code; unmapped keys, their position.
   EXPECT_EQ(texto, std::string("7 down 30 97\n7 text 65\n7 up 30\n7 down 88 88\n7 down 28 13\n") + pausa +
                        "7 mouse 50 100\n7 button 3 down\n7 quit\n");
-  plat_quit();
+  plat_cierra();
 }
 
 TEST(Window, HeldKeysRepeatAtThePlayersOwnPace) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   prepara();
   plat_ventana = PlatVentana{};
-  plat_init(false);
+  plat_inicia(false);
   ASSERT_TRUE(plat_abre_pantalla(320, 200));
   auto empuja = [](Uint32 tipo, int repeat, const char *texto) {
     SDL_Event ev{};
@@ -352,7 +352,7 @@ TEST(Window, HeldKeysRepeatAtThePlayersOwnPace) {
   empuja(SDL_TEXTINPUT, 0, "b");
   tecla();
   EXPECT_EQ(nuevas(), "1 down 48 98\n1 text 98\n");
-  plat_delay(400);
+  plat_espera(400);
   frames_run = 1;
   tecla();
   const std::string rep = nuevas(), una = "2 down 48 98\n2 text 98\n";
@@ -365,13 +365,13 @@ TEST(Window, HeldKeysRepeatAtThePlayersOwnPace) {
   empuja(SDL_KEYUP, 0, nullptr);
   frames_run = 2;
   tecla();
-  plat_delay(300);
+  plat_espera(300);
   tecla();
   EXPECT_EQ(nuevas(), "3 up 48\n");  // no repeat after the release
   EXPECT_EQ(kbdFLAGS[48], 0);
   std::fclose(grabacion);
   grabacion = nullptr;
-  plat_quit();
+  plat_cierra();
 }
 
 }  // namespace

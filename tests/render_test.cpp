@@ -21,9 +21,7 @@
 
 #include "support.h"
 
-#define DERAZ_DECL(n, name, argc) int32_t bi_##name();
-DERAZ_BUILTINS(DERAZ_DECL)
-#undef DERAZ_DECL
+#include "core/builtin_decls.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/builtin_decls.h"
 #include "builtins/builtins.h"
 #include "core/core.h"
 #include "render/render.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/builtin_decls.h"
 #include "builtins/builtins.h"
 #include "core/core.h"
 

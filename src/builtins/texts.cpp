@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/builtin_decls.h"
 #include "core/core.h"
 #include "render/texts.h"
 #include "resources/resources.h"

@@ -2,6 +2,7 @@
 // caller's graphic), out_region and graphic_info. Writes the mask, the
 // caller's idscan/typescan and the flags of direction-table processes; the
 // renderer's target, clip and painted box are restored after every use.
+#include "core/builtin_decls.h"
 #include "collision/collision.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include "video/video.h"
 
 // No scroll plane is active until the scroll planes are linked in.
-__attribute__((weak)) bool plano_scroll(int, PlanoScroll &) { return false; }
 
 namespace {
 

@@ -38,7 +38,7 @@ struct PlanoScroll {
   int32_t scroll_x, scroll_y;    // map position at the window's origin
 };
 // Plane n (0..9) when it is active. The scroll planes define it; until they
-// are linked in no plane is active (weak default in collision.cpp).
+// are built no plane is active (render/scroll.cpp).
 bool plano_scroll(int n, PlanoScroll &pl);
 
 // Selects and resolves the graphic of process q (direction table included,

@@ -294,7 +294,8 @@ using BuiltinHandler = int32_t (*)();
 struct BuiltinInfo {
   const char *name;
   int argc;
-  BuiltinHandler handler;  // nullptr: the number has no handler in this player
+  BuiltinHandler handler;  // nullptr: no handler (see builtin_list.h)
+  const char *file;        // owning file under src/, or "none"
 };
 extern const BuiltinInfo builtins[NUM_BUILTINS];
 

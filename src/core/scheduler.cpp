@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/builtin_decls.h"
 #include "core/core.h"
 #include "platform/platform.h"
 
@@ -13,7 +14,7 @@ int32_t get_reloj() {
   if (opt.headless)
     t = static_cast<uint32_t>(std::floor(virtual_reloj * 10.0 + 1e-6));
   else
-    t = plat_ticks();
+    t = plat_ms();
   int32_t ahora = static_cast<int32_t>(t / 10);
   reloj += ahora - o_reloj;
   o_reloj = ahora;
@@ -47,7 +48,7 @@ void frame_start() {
     int32_t objetivo = static_cast<int32_t>(freloj);
     while (get_reloj() < objetivo) {
       int32_t ms = objetivo - ahora - 1;
-      plat_delay(ms > 0 ? static_cast<uint32_t>(ms) : 0);
+      plat_espera(ms > 0 ? static_cast<uint32_t>(ms) : 0);
     }
     volcados_saltados = 0;
     saltar_volcado = 0;

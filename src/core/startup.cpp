@@ -144,7 +144,7 @@ void copia_argumentos(int n, char **args) {
 static bool vuelto = false;
 
 void vuelve_a_qorpath() {
-  if (!vuelto && qorpath[0]) plat_chdir(qorpath);
+  if (!vuelto && qorpath[0]) plat_cambia_dir(qorpath);
   vuelto = true;
 }
 
@@ -157,7 +157,7 @@ static void restaura_host() {
 void termina(int code) {
   if (en_termina) en_termina(code);
   restaura_host();
-  plat_quit();
+  plat_cierra();
   std::fflush(stdout);
   std::exit(code);
 }
@@ -260,8 +260,8 @@ void inicializacion() {
 void busca_packfile() {
   uint32_t s = 0;
   for (int i = 0; i <= 8; i++) s = (s << 1) ^ static_cast<uint32_t>(mem[i]);
-  for (const std::string &name : plat_list_dir(".")) {
-    if (!plat_is_regular_file(name.c_str())) continue;
+  for (const std::string &name : plat_lista_dir(".")) {
+    if (!plat_es_fichero(name.c_str())) continue;
     FILE *f = std::fopen(name.c_str(), "rb");
     if (!f) continue;
     uint8_t h[24];
@@ -399,13 +399,14 @@ int deraz_main(int argc, char **argv) {
   for (int i = first; i < argc; i++) args.push_back(argv[i]);
   int gargc = static_cast<int>(args.size());
 
-  plat_setenv("SDL_VIDEO_WINDOW_POS", "center");
-  plat_init(opt.headless);
+  plat_pon_entorno("SDL_VIDEO_WINDOW_POS", "center");
+  if (!plat_inicia(opt.headless) && opt.diagnostics)
+    std::fprintf(stderr, "deraz: no window: %s\n", plat_error());
 
   std::remove("DEBUGSRC.TXT");
-  if (!plat_getcwd(qorpath, sizeof qorpath)) qorpath[0] = 0;
+  if (!plat_dir_actual(qorpath, sizeof qorpath)) qorpath[0] = 0;
 
-  std::string self = plat_self_exe();
+  std::string self = plat_ejecutable();
   uint32_t a = 0, b = 0;
   FILE *f = std::fopen(self.c_str(), "rb");
   if (f) {
@@ -429,7 +430,7 @@ int deraz_main(int argc, char **argv) {
 
   FILE *img = nullptr;
   if (gargc == 1) {
-    plat_chdir("resources");
+    plat_cambia_dir("resources");
     img = std::fopen("EXEC.EXE", "rb");
   } else if (a == 0) {
     img = std::fopen(args[1], "rb");
@@ -438,7 +439,7 @@ int deraz_main(int argc, char **argv) {
     if (img) std::fclose(img);
     img = f;
   }
-  if (!img || !plat_is_regular_file(a != 0 ? self.c_str() : gargc == 1 ? "EXEC.EXE" : args[1])) {
+  if (!img || !plat_es_fichero(a != 0 ? self.c_str() : gargc == 1 ? "EXEC.EXE" : args[1])) {
     if (img) std::fclose(img);
     if (opt.diagnostics) std::fprintf(stderr, "deraz: cannot open the program image\n");
     termina(26);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/builtin_decls.h"
 #include "core/core.h"
 #include "input/input.h"
 #include "video/video.h"

@@ -11,11 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/core.h"
 #include "platform/platform.h"
 
-void plat_clock_start();
-uint32_t plat_host_ticks();
 
 static bool sin_pantalla = true;   // headless, or SDL's video could not start
 static SDL_Window *ventana;
@@ -36,19 +33,25 @@ static void cierra_sdl_video() {
   pixeles = nullptr;
 }
 
-void plat_init(bool headless) {
+static char error_sdl[256];  // why the last window could not be opened
+
+const char *plat_error() { return error_sdl; }
+
+bool plat_inicia(bool headless) {
   sin_pantalla = headless;
-  plat_clock_start();
-  if (headless) return;
+  plat_arranca_reloj();
+  if (headless) return true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
-    if (opt.diagnostics) std::fprintf(stderr, "deraz: no window: %s\n", SDL_GetError());
+    std::snprintf(error_sdl, sizeof error_sdl, "%s", SDL_GetError());
     sin_pantalla = true;
+    return false;
   }
+  return true;
 }
 
-void plat_quit() {
+void plat_cierra() {
   if (sin_pantalla) return;
   if (qorjoy) SDL_JoystickClose(qorjoy);
   qorjoy = nullptr;
@@ -57,9 +60,9 @@ void plat_quit() {
   sin_pantalla = true;
 }
 
-uint32_t plat_ticks() { return plat_host_ticks(); }
+uint32_t plat_ms() { return plat_ms_host(); }
 
-bool plat_mkdir(const char *path) { return mkdir(path, 0777) == 0 || errno == EEXIST; }
+bool plat_crea_dir(const char *path) { return mkdir(path, 0777) == 0 || errno == EEXIST; }
 
 // ---------------------------------------------------------------- screen ---
 
@@ -133,7 +136,7 @@ bool plat_abre_pantalla(int w, int h) {
 
 bool plat_hay_pantalla() { return ventana != nullptr; }
 
-void plat_set_dac(const uint8_t *d) {
+void plat_pon_dac(const uint8_t *d) {
   for (int i = 0; i < 256; i++)
     colores[i] = 0xFF000000u | (static_cast<uint32_t>(d[3 * i] & 63) << 18) |
                  (static_cast<uint32_t>(d[3 * i + 1] & 63) << 10) | ((d[3 * i + 2] & 63u) << 2);
@@ -188,7 +191,7 @@ void plat_ventana_normal() {
   if (plat_es_completa()) SDL_SetWindowFullscreen(ventana, 0);
 }
 
-void plat_vsync(bool on) {
+void plat_sincronia(bool on) {
   if (!render || vsync_actual == static_cast<int>(on)) return;
   SDL_RenderSetVSync(render, on ? 1 : 0);
   vsync_actual = on;
@@ -284,7 +287,7 @@ static bool repite(PlatEvento &ev) {
     texto_pendiente = 0;
     return true;
   }
-  const uint32_t ahora = plat_ticks();
+  const uint32_t ahora = plat_ms();
   if (!repeticion.activa || static_cast<int32_t>(ahora - repeticion.proxima) < 0) return false;
   repeticion.proxima += REPETICION_INTERVALO;
   // After a long stall (a slow frame, a dragged window) repeats resume from
@@ -318,7 +321,7 @@ bool plat_evento(PlatEvento &ev) {
             break;
           }
           descarta_texto = false;
-          repeticion = {true, k, scan, c, 0, true, plat_ticks() + REPETICION_ESPERA};
+          repeticion = {true, k, scan, c, 0, true, plat_ms() + REPETICION_ESPERA};
         } else if (repeticion.activa && repeticion.k == k) {
           repeticion.activa = false;
         }

@@ -18,18 +18,18 @@ static uint32_t ms_since(const struct timespec &a) {
   return static_cast<uint32_t>(ms);
 }
 
-void plat_clock_start() { clock_gettime(CLOCK_MONOTONIC, &t0); }
-uint32_t plat_host_ticks() { return ms_since(t0); }
+void plat_arranca_reloj() { clock_gettime(CLOCK_MONOTONIC, &t0); }
+uint32_t plat_ms_host() { return ms_since(t0); }
 
-void plat_delay(uint32_t ms) {
+void plat_espera(uint32_t ms) {
   struct timespec d = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   nanosleep(&d, nullptr);
 }
 
-bool plat_getcwd(char *buf, size_t len) { return getcwd(buf, len) != nullptr; }
-bool plat_chdir(const char *path) { return chdir(path) == 0; }
+bool plat_dir_actual(char *buf, size_t len) { return getcwd(buf, len) != nullptr; }
+bool plat_cambia_dir(const char *path) { return chdir(path) == 0; }
 
-std::string plat_self_exe() {
+std::string plat_ejecutable() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
@@ -37,7 +37,7 @@ std::string plat_self_exe() {
   return buf;
 }
 
-std::vector<std::string> plat_list_dir(const char *dir) {
+std::vector<std::string> plat_lista_dir(const char *dir) {
   std::vector<std::string> names;
   DIR *d = opendir(dir);
   if (!d) return names;
@@ -46,9 +46,9 @@ std::vector<std::string> plat_list_dir(const char *dir) {
   return names;
 }
 
-bool plat_is_regular_file(const char *path) {
+bool plat_es_fichero(const char *path) {
   struct stat st;
   return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void plat_setenv(const char *name, const char *value) { setenv(name, value, 1); }
+void plat_pon_entorno(const char *name, const char *value) { setenv(name, value, 1); }

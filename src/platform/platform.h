@@ -7,22 +7,28 @@
 #include <vector>
 
 // Start-up and shutdown of the host libraries. `headless` selects the backend.
-void plat_init(bool headless);
-void plat_quit();
+// False when a window was asked for and SDL could not start (plat_error says why).
+bool plat_inicia(bool headless);
+const char *plat_error();
+void plat_cierra();
 
-// Milliseconds since plat_init (SDL's tick count in a window).
-uint32_t plat_ticks();
-void plat_delay(uint32_t ms);
+// The host's monotonic clock, shared by the backends of this layer.
+void plat_arranca_reloj();
+uint32_t plat_ms_host();  // milliseconds since plat_arranca_reloj
+
+// Milliseconds since plat_inicia (SDL's tick count in a window).
+uint32_t plat_ms();
+void plat_espera(uint32_t ms);
 
 // Working directory.
-bool plat_getcwd(char *buf, size_t len);
-bool plat_chdir(const char *path);
+bool plat_dir_actual(char *buf, size_t len);
+bool plat_cambia_dir(const char *path);
 // Path of the running executable (not argv[0], which need not be a path).
-std::string plat_self_exe();
+std::string plat_ejecutable();
 // Names of the entries of the working directory, in directory order.
-std::vector<std::string> plat_list_dir(const char *dir);
-bool plat_is_regular_file(const char *path);
-void plat_setenv(const char *name, const char *value);
+std::vector<std::string> plat_lista_dir(const char *dir);
+bool plat_es_fichero(const char *path);
+void plat_pon_entorno(const char *name, const char *value);
 
 // ---------------------------------------------------------------- screen ---
 // The SDL backend shows a w x h picture of palette indices in a window scaled
@@ -41,7 +47,7 @@ inline PlatVentana plat_ventana;
 bool plat_abre_pantalla(int w, int h);
 bool plat_hay_pantalla();
 // The shown palette: 256 triples of 6-bit components.
-void plat_set_dac(const uint8_t *dac);
+void plat_pon_dac(const uint8_t *dac);
 // Presents a w x h buffer of palette indices through the last palette sent.
 void plat_vuelca(const uint8_t *buf, int w, int h);
 // Shows a w x h picture of 0xRRGGBB pixels (the start-up splash).
@@ -50,7 +56,7 @@ void plat_muestra_rgb(const uint32_t *rgb, int w, int h);
 bool plat_cambia_completa();
 bool plat_es_completa();
 void plat_ventana_normal();
-void plat_vsync(bool on);
+void plat_sincronia(bool on);
 
 // ----------------------------------------------------------------- input ---
 
@@ -75,4 +81,4 @@ bool plat_evento(PlatEvento &ev);
 void plat_mueve_raton(int x, int y);
 // Opens the first joystick; true when there is one.
 bool plat_abre_joystick();
-bool plat_mkdir(const char *path);
+bool plat_crea_dir(const char *path);

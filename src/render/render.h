@@ -149,7 +149,7 @@ inline bool raton_pintado;       // the pointer painted something this frame
 inline int32_t raton_x0s, raton_y0s, raton_x1s, raton_y1s;  // inclusive corners
 
 // Scroll and mode-7 windows as layers of the paint order. Until their
-// painters are built in no window is ever active (weak defaults in sprites.cpp).
+// painters are built in no window is ever active (render/scroll.cpp, render/mode7.cpp).
 bool scroll_activo(int n);       // window n (0..9) is started
 int32_t scroll_z(int n);         // its depth
 void pinta_scroll(int n);        // paints it with its own sprites

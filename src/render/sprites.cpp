@@ -15,12 +15,6 @@
 #include "video/video.h"
 
 // No scroll or mode-7 window exists until their painters are linked in.
-__attribute__((weak)) bool scroll_activo(int) { return false; }
-__attribute__((weak)) int32_t scroll_z(int) { return 0; }
-__attribute__((weak)) void pinta_scroll(int) {}
-__attribute__((weak)) bool m7_activo(int) { return false; }
-__attribute__((weak)) int32_t m7_z(int) { return 0; }
-__attribute__((weak)) void pinta_m7(int) {}
 
 namespace {
 

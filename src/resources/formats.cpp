@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/builtin_decls.h"
 #include "core/core.h"
 #include "resources/resources.h"
 #include "video/video.h"
 
-int32_t bi_fade_off();
+
 
 bool es_firma(const uint8_t *image, int32_t len, const char *kind) {
   static const uint8_t resto[4] = {0x1A, 0x0D, 0x0A, 0x00};

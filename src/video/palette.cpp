@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/builtin_decls.h"
 #include "core/core.h"
 #include "resources/resources.h"
 #include "video/video.h"

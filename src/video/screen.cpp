@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/builtin_decls.h"
 #include "core/core.h"
 #include "input/input.h"
 #include "platform/platform.h"
@@ -88,7 +89,7 @@ void svmode() {
   if (!plat_abre_pantalla(vga_an, vga_al)) return;
   if (!habia && !sin_splash) {
     splashtime = SPLASH_MS;
-    oldticks = plat_ticks();
+    oldticks = plat_ms();
   }
   _mouse_x = vga_an / 2;
   _mouse_y = vga_al / 2;
@@ -98,7 +99,7 @@ void svmode() {
 
 void set_dac() {
   if (splashtime > 0 || !plat_hay_pantalla()) return;
-  plat_set_dac(dac);
+  plat_pon_dac(dac);
 }
 
 void volcadosdl(const uint8_t *buffer) {
@@ -264,7 +265,7 @@ void volcado(const uint8_t *buffer) {
     if (intervalo < 1) intervalo = 1;  // below 12 fps every frame is kept
     if (framecount % intervalo == 0 && framecount >= 6 && framecount <= 30007) {
       char nombre[64];
-      plat_mkdir(CARPETA_FRAMES);
+      plat_crea_dir(CARPETA_FRAMES);
       std::snprintf(nombre, sizeof nombre, "%s/out%05d.bmp", CARPETA_FRAMES, framecount);
       graba_BMP(nombre, buffer, vga_an, vga_al);
     } else if (framecount > 30000) {
@@ -294,7 +295,7 @@ static void restaura_fondo() {
 }
 
 static void presenta() {
-  plat_vsync(mem[glob::vsync] != 0);
+  plat_sincronia(mem[glob::vsync] != 0);
   volcado(copia);
   toma_shots(frames_run + 1);
   if (mem[glob::dump_type] != 0 && mem[glob::restore_type] != 0) return;
@@ -313,7 +314,7 @@ static void presenta() {
 }
 
 static bool en_splash() {
-  if (splashtime > 0 && plat_ticks() - oldticks >= static_cast<uint32_t>(SPLASH_MS)) {
+  if (splashtime > 0 && plat_ms() - oldticks >= static_cast<uint32_t>(SPLASH_MS)) {
     splashtime = 0;
     set_dac();
   }
@@ -331,7 +332,7 @@ static void durante_splash() {
     return;
   }
   madewith();
-  plat_delay(10);
+  plat_espera(10);
 }
 
 // Fades to black (targets 64, speed 4) before the window closes.
@@ -343,7 +344,7 @@ static void fundido_final() {
     if (!plat_hay_pantalla() || !copia) continue;
     set_dac();
     volcadosdl(copia);
-    plat_delay(10);
+    plat_espera(10);
   }
 }
 
@@ -422,7 +423,6 @@ static void salida_rvmode() {
       shots[i].hecho = true;
     }
 }
-void registra_opciones_video();
 
 void registra_video() {
   registra_opciones_video();

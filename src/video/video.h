@@ -116,3 +116,4 @@ void toma_shots(long frame);        // writes the shots due at this frame
 int graba_PNG(const char *file, const uint8_t *buffer, int w, int h, const uint8_t *pal);
 
 void registra_video();
+void registra_opciones_video();  // --shot, --scale, --fullscreen, --aspect

@@ -35,17 +35,17 @@ constexpr OpName op_names[] = {
 };
 
 constexpr const char *builtin_names[] = {
-#define DERAZ_KIT_BI(n, name, argc) #name,
-    DERAZ_BUILTINS(DERAZ_KIT_BI)
+#define DERAZ_KIT_BI(n, name, argc, file) #name,
+    DERAZ_BUILTINS(DERAZ_KIT_BI, DERAZ_KIT_BI)
 #undef DERAZ_KIT_BI
 };
 static_assert(sizeof builtin_names / sizeof builtin_names[0] == NUM_BUILTINS);
 
 constexpr bool builtins_numbered_in_order() {
   int k = 0;
-#define DERAZ_KIT_BI(n, name, argc) \
+#define DERAZ_KIT_BI(n, name, argc, file) \
   if (n != k++) return false;
-  DERAZ_BUILTINS(DERAZ_KIT_BI)
+  DERAZ_BUILTINS(DERAZ_KIT_BI, DERAZ_KIT_BI)
 #undef DERAZ_KIT_BI
   return true;
 }
@@ -106,9 +106,9 @@ int cmd_names(const std::vector<std::string> &args) {
 #undef DERAZ_KIT_OP
   }
   if (all || what == "builtins") {
-    std::printf("# built-ins: number name arguments\n");
-#define DERAZ_KIT_BI(n, name, argc) std::printf("%d %s %d\n", n, #name, argc);
-    DERAZ_BUILTINS(DERAZ_KIT_BI)
+    std::printf("# built-ins: number name arguments file\n");
+#define DERAZ_KIT_BI(n, name, argc, file) std::printf("%d %s %d %s\n", n, #name, argc, file);
+    DERAZ_BUILTINS(DERAZ_KIT_BI, DERAZ_KIT_BI)
 #undef DERAZ_KIT_BI
     for (const Alias &a : builtin_aliases) std::printf("%d %s (second spelling)\n", a.number, a.name);
   }

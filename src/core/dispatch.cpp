@@ -4,19 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/builtin_list.h"
+#include "core/builtin_decls.h"
 #include "core/core.h"
 
-// Every handler is declared here; a subsystem defines the ones it owns
-// (builtins_default.cpp answers for the others).
-#define DERAZ_DECL(n, name, argc) int32_t bi_##name();
-DERAZ_BUILTINS(DERAZ_DECL)
-#undef DERAZ_DECL
-
 const BuiltinInfo builtins[NUM_BUILTINS] = {
-#define DERAZ_ENTRY(n, name, argc) {#name, argc, bi_##name},
-    DERAZ_BUILTINS(DERAZ_ENTRY)
-#undef DERAZ_ENTRY
+#define DERAZ_ENTRY_H(n, name, argc, file) {#name, argc, bi_##name, file},
+#define DERAZ_ENTRY_N(n, name, argc, file) {#name, argc, nullptr, file},
+    DERAZ_BUILTINS(DERAZ_ENTRY_H, DERAZ_ENTRY_N)
+#undef DERAZ_ENTRY_H
+#undef DERAZ_ENTRY_N
 };
 
 static_assert(sizeof builtins / sizeof builtins[0] == NUM_BUILTINS);
@@ -39,7 +35,8 @@ void function() {
   builtin_argc = b.argc;
   if (sp < b.argc) fallo_memoria("built-in arguments below the stack", sp);
   if (opt.trace) traza(n, id, b.argc);
-  int32_t r = b.handler();
+  // A number without a handler leaves its first argument (0 without arguments).
+  int32_t r = b.handler ? b.handler() : b.argc > 0 ? arg(0) : 0;
   // The handler may have called a built-in through calculate or similar;
   // the count of the outer call is what the stack holds.
   builtin_argc = b.argc;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/builtin_decls.h"
 #include "builtins/builtins.h"
 #include "core/core.h"
 #include "resources/resources.h"
