@@ -48,6 +48,42 @@ constexpr int32_t x = 0, y = 1, z = 2, file = 3, graph = 4, angle = 5, size = 6,
                   region = 8, left = 9, middle = 10, right = 11, cursor = 12, speed = 13;
 }
 
+// Fields of one record of the scroll block (10 records of scroll_f::size words).
+namespace scroll_f {
+constexpr int32_t z = 0, camera = 1, ratio = 2, speed = 3, region1 = 4, region2 = 5, x0 = 6,
+                  y0 = 7, x1 = 8, y1 = 9;
+constexpr int32_t size = 10;
+}  // namespace scroll_f
+
+// Fields of one record of the mode-7 block (10 records of m7_f::size words).
+namespace m7_f {
+constexpr int32_t z = 0, camera = 1, height = 2, distance = 3, horizon = 4, focus = 5, color = 6;
+constexpr int32_t size = 7;
+}  // namespace m7_f
+
+// Fields of one record of the mode-8 block (10 records of m8_f::size words).
+namespace m8_f {
+constexpr int32_t z = 0, camera = 1, height = 2, angle = 3;
+constexpr int32_t size = 4;
+}  // namespace m8_f
+
+// Named words of the set-up block.
+namespace setup_f {
+constexpr int32_t master_volume = 5, voc_volume = 6, cd_volume = 7;
+}
+
+// Words of the program image's header (mem[0..9] after loading).
+namespace hdr {
+constexpr int32_t flags = 0,      // format version and flag bits
+    entry = 1,                    // first instruction of the main process
+    iloc = 2,                     // local-variable template
+    locals_priv = 5,              // private locals per record
+    locals_pub = 6,               // public locals per record (predefined included)
+    imem = 8,                     // first free word after the image's data
+    inflated = 9;                 // words of the inflated image
+constexpr int32_t words = 10;
+}  // namespace hdr
+
 // Predefined locals: word offsets inside a process record.
 namespace loc {
 constexpr int32_t id = 0, idscan = 1, ptype = 2, typescan = 3, status = 4, nparams = 5,

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "core/opcodes.h"
 
 static int32_t *mem_block;  // what malloc returned for mem
 
@@ -22,7 +23,7 @@ bool mem_alloc(int32_t words) {
   // The slack after the last word reads as jumps to an invalid address, so
   // code that runs off the end of memory stops at the next instruction.
   for (int32_t k = 0; k < MEM_SLACK; k += 2) {
-    mem_block[total + k] = 23;  // JMP
+    mem_block[total + k] = OP_JMP;
     mem_block[total + k + 1] = INT32_MIN;
   }
   mem_words = static_cast<uint32_t>(total);

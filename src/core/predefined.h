@@ -45,24 +45,29 @@ inline constexpr PredefField mouse_fields[] = {
 };
 
 inline constexpr PredefField scroll_fields[] = {
-    {"z", 0},       {"camera", 1}, {"ratio", 2}, {"speed", 3}, {"region1", 4},
-    {"region2", 5}, {"x0", 6},     {"y0", 7},    {"x1", 8},    {"y1", 9},
+    {"z", scroll_f::z},         {"camera", scroll_f::camera}, {"ratio", scroll_f::ratio},
+    {"speed", scroll_f::speed}, {"region1", scroll_f::region1}, {"region2", scroll_f::region2},
+    {"x0", scroll_f::x0},       {"y0", scroll_f::y0},         {"x1", scroll_f::x1},
+    {"y1", scroll_f::y1},
 };
 
 inline constexpr PredefField m7_fields[] = {
-    {"z", 0}, {"camera", 1}, {"height", 2}, {"distance", 3},
-    {"horizon", 4}, {"focus", 5}, {"color", 6},
+    {"z", m7_f::z},           {"camera", m7_f::camera},   {"height", m7_f::height},
+    {"distance", m7_f::distance}, {"horizon", m7_f::horizon}, {"focus", m7_f::focus},
+    {"color", m7_f::color},
 };
 
 // Word 0 is set to 256 at start like the other planes' depth; the engine
 // reads words 1..3 (camera, eye height, vertical look).
 inline constexpr PredefField m8_fields[] = {
-    {"z", 0}, {"camera", 1}, {"height", 2}, {"angle", 3},
+    {"z", m8_f::z}, {"camera", m8_f::camera}, {"height", m8_f::height}, {"angle", m8_f::angle},
 };
 
 // Only the three sound volumes of the set-up block have names.
 inline constexpr PredefField setup_fields[] = {
-    {"master_volume", 5}, {"voc_volume", 6}, {"cd_volume", 7},
+    {"master_volume", setup_f::master_volume},
+    {"voc_volume", setup_f::voc_volume},
+    {"cd_volume", setup_f::cd_volume},
 };
 
 inline constexpr PredefField video_mode_fields[] = {
@@ -76,12 +81,12 @@ inline constexpr std::span<const PredefField> no_fields{};
 // Every predefined global, in word order. Words 1544 and 1561..1592 have no name.
 inline constexpr PredefGlobal predefined_globals[] = {
     {"mouse", glob::mouse, 1, 14, predef::mouse_fields},
-    {"scroll", glob::scroll, 10, 10, predef::scroll_fields},
-    {"m7", glob::m7, 10, 7, predef::m7_fields},
+    {"scroll", glob::scroll, 10, scroll_f::size, predef::scroll_fields},
+    {"m7", glob::m7, 10, m7_f::size, predef::m7_fields},
     {"joy", glob::joy, 8, 1, predef::no_fields},
     {"setup", glob::setup, 1, 11, predef::setup_fields},
     {"net", glob::net, 9, 1, predef::no_fields},
-    {"m8", glob::m8, 10, 4, predef::m8_fields},
+    {"m8", glob::m8, 10, m8_f::size, predef::m8_fields},
     {"dirinfo", glob::dirinfo, 1026, 1, predef::no_fields},
     {"fileinfo", glob::fileinfo, 146, 1, predef::no_fields},
     {"video_modes", glob::video_modes, 32, 3, predef::video_mode_fields},

@@ -98,12 +98,12 @@ LoadResult cargar_imagen(FILE *f, long start, long file_end) {
   // Words 0..8 hold the header as read; the stream overwrote word 9 on.
   for (int i = 0; i < 9; i++) mem[i] = h[i];
 
-  uint32_t flags = static_cast<uint32_t>(mem[0]);
+  uint32_t flags = static_cast<uint32_t>(mem[hdr::flags]);
   trace_program = ignore_errors = demo = false;
   if (flags & 0x80) trace_program = true, flags -= 0x80;
   if (flags & 0x200) ignore_errors = true, flags -= 0x200;
   if (flags & 0x400) demo = true, flags -= 0x400;
-  mem[0] = static_cast<int32_t>(flags);
+  mem[hdr::flags] = static_cast<int32_t>(flags);
   if (flags > 1) {
     mem_free();
     return LOAD_REJECT;
@@ -172,11 +172,11 @@ void exer(int code, const char *why) {
 void inicializacion() {
   libera_pilas();
 
-  iloc = mem[2];
-  inicio_privadas = iloc_pub_len = mem[6];
-  iloc_len = mem[6] + mem[5];
+  iloc = mem[hdr::iloc];
+  inicio_privadas = iloc_pub_len = mem[hdr::locals_pub];
+  iloc_len = mem[hdr::locals_pub] + mem[hdr::locals_priv];
   if (iloc_len & 1) iloc_len++;
-  imem = mem[8];
+  imem = mem[hdr::imem];
   if (!(imem & 1)) imem++;
 
   if (hooks_inicio.pantalla) hooks_inicio.pantalla();  // copia, copia2, qormalloc, ghost
@@ -193,7 +193,7 @@ void inicializacion() {
     mem[r + loc::idscan] = r;
     mem[r + loc::status] = ST_ALIVE;
   }
-  mem[id_start + loc::saved_ip] = mem[1];
+  mem[id_start + loc::saved_ip] = mem[hdr::entry];
   mem[id_init + loc::son] = id_start;
   mem[id_start + loc::father] = id_init;
 
@@ -225,16 +225,16 @@ void inicializacion() {
   mem[glob::mouse + mouse_f::size] = 100;
   mem[glob::mouse + mouse_f::speed] = 2;
   for (int i = 0; i < 10; i++) {
-    int32_t s = glob::scroll + 10 * i;
-    mem[s + 0] = 512;
-    mem[s + 2] = 200;
-    mem[s + 4] = mem[s + 5] = -1;
-    int32_t m = glob::m7 + 7 * i;
-    mem[m + 0] = 256;
-    mem[m + 2] = 32;
-    mem[m + 3] = 64;
-    mem[m + 5] = 256;
-    mem[glob::m8 + 4 * i] = 256;
+    int32_t s = glob::scroll + scroll_f::size * i;
+    mem[s + scroll_f::z] = 512;
+    mem[s + scroll_f::ratio] = 200;
+    mem[s + scroll_f::region1] = mem[s + scroll_f::region2] = -1;
+    int32_t m = glob::m7 + m7_f::size * i;
+    mem[m + m7_f::z] = 256;
+    mem[m + m7_f::height] = 32;
+    mem[m + m7_f::distance] = 64;
+    mem[m + m7_f::focus] = 256;
+    mem[glob::m8 + m8_f::size * i + m8_f::z] = 256;
   }
 
   reloj = ultimo_reloj = o_reloj = 0;
