@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "core/strings.h"
 #include "core/opcodes.h"
 
 // ------------------------------------------------------------- safety ---
@@ -98,8 +99,9 @@ void libera_pilas() {
 
 // Byte pointer and bounded length of the text at word w.
 static inline const char *texto(int32_t w, size_t &max) {
-  if (static_cast<uint32_t>(w) >= mem_words) fallo_memoria("string outside memory", w);
-  max = (static_cast<size_t>(mem_words) - static_cast<uint32_t>(w)) * 4;
+  int64_t n = static_cast<uint32_t>(w) < mem_words ? static_cast<int64_t>(mem_words) - w : palabras_desde(w);
+  if (n <= 0) fallo_memoria("string outside memory", w);
+  max = static_cast<size_t>(n) * 4;
   return reinterpret_cast<const char *>(memb) + static_cast<size_t>(w) * 4;
 }
 
@@ -154,12 +156,6 @@ void string_copy(int32_t dst, int32_t s) {
   static char buf[STR_SCRATCH + 1];
   int32_t n = lee_string(s, buf, STR_SCRATCH);
   escribe_string(dst, buf, n);
-}
-
-static int32_t siguiente_temporal() {
-  int32_t t = nullstring[nstring];
-  nstring = (nstring + 1) & 3;
-  return t;
 }
 
 static int32_t str_concat(int32_t a, int32_t b, bool to_temp) {
