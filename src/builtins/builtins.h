@@ -18,6 +18,9 @@ constexpr int MAX_POSTFIJA = 64;
 bool calcula(const uint8_t *texto, size_t len, double &valor);
 
 uint8_t rnd();                          // next random byte
+// One step of the generator on any 128-byte state of the same shape (the
+// file keystream runs on its own state).
+uint8_t rnd_de(uint8_t *estado);
 void init_rnd(int32_t n);               // seeds the generator with n
 int32_t _random(int32_t a, int32_t b);  // uniform integer between a and b, both included
 

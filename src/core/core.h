@@ -232,6 +232,30 @@ struct MemSizes {
 };
 MemSizes calcula_tamanos(int32_t h3, int32_t h5, int32_t h6, int32_t h8);
 
+// ---------------------------------------------------------- message texts ---
+
+constexpr int MAX_MENSAJES = 256;        // numbered texts
+constexpr int MENSAJE_DEMO = 91;         // the blinking text of demo mode
+constexpr char CLAVE_TEXTOS[] = "ruda";  // key of the scrambled text block
+
+inline const char *text[MAX_MENSAJES];  // the texts by number, null when absent
+inline char *textos;                    // the loaded block, texts compacted inside it
+inline char *fin_textos;                // end of the loaded bytes
+
+// Reads the text block appended to the file at `path` (the player's own):
+// its last 4 bytes are the block's length L (little-endian), the L bytes
+// before them the block. A length that does not fit leaves no texts.
+void inicializa_textos(const char *path);
+// The same from a block in memory (tests and the fuzzer).
+void carga_textos(const uint8_t *bloque, size_t l);
+// Unscrambles the block when it starts with "Zk!" and a zero, then parses
+// numbers, quoted texts and comments into `text`.
+void analiza_textos();
+// XORs length bytes with the file keystream seeded by length and key
+// (applying it twice restores the bytes).
+void coder(uint8_t *buffer, int32_t length, const char *key);
+void finaliza_textos();  // frees the block and forgets every text
+
 // ------------------------------------------------------------ interpreter ---
 
 constexpr int32_t PILA_LEN = 2624;   // interpreter stack words

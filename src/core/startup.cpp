@@ -12,6 +12,7 @@
 #include "core/core.h"
 #include "input/input.h"
 #include "platform/platform.h"
+#include "render/texts.h"
 #include "resources/resources.h"
 #include "video/video.h"
 
@@ -180,6 +181,7 @@ void inicializacion() {
   if (!(imem & 1)) imem++;
 
   if (hooks_inicio.pantalla) hooks_inicio.pantalla();  // copia, copia2, qormalloc, ghost
+  vacia_bloques();
   crea_cuad();
 
   procesos = 1;
@@ -302,6 +304,8 @@ void finalizacion() {
   if (hooks_salida.rvmode) hooks_salida.rvmode();
   if (hooks_salida.teclado) hooks_salida.teclado();
   if (hooks_salida.ficheros) hooks_salida.ficheros();  // close the game's files
+  mensaje_demo = nullptr;
+  finaliza_textos();
   hooks_salida.rvmode = nullptr;
   hooks_salida.teclado = nullptr;
 }
@@ -444,6 +448,10 @@ int deraz_main(int argc, char **argv) {
     if (opt.diagnostics) std::fprintf(stderr, "deraz: cannot open the program image\n");
     termina(26);
   }
+  // The message texts come from the player's own file; text 91 is the
+  // blinking demo text.
+  inicializa_textos(self.c_str());
+  mensaje_demo = text[MENSAJE_DEMO];
 
   std::fseek(img, 0, SEEK_END);
   long size = std::ftell(img);
