@@ -12,7 +12,9 @@ namespace {
 
 constexpr double PI_CALC = 3.14159265359;
 constexpr int MAX_PALABRA = 31;    // letters in a word
-constexpr int MAX_ANIDADO = 256;   // nested groups, signs and square roots
+// Depth of the parser's recursion (groups, signs and square roots each take
+// one to three levels): deeper text is an error instead of a stack overflow.
+constexpr int MAX_ANIDADO = 1024;
 
 enum Op : uint8_t { NUM, SUMA, RESTA, MUL, DIV, MOD, SHL, SHR, AND, OR, XOR, NOT, NEG, RAIZ };
 
