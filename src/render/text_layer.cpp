@@ -195,7 +195,8 @@ bool hay_textos() {
 }
 
 void vuelca_cajas_textos() {
-  for (int t = 0; t < TEXTO_DEMO; t++) {
+  // The demo slot too: the frame after it blinks off, its box is restored.
+  for (int t = 0; t <= TEXTO_DEMO; t++) {
     const Texto &s = texto[t];
     if (!s.font || s.box_w == 0) continue;
     // Only the part on the screen is handed on.

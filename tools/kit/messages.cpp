@@ -11,12 +11,16 @@
 namespace kit {
 
 std::vector<uint8_t> make_message_block(const std::vector<uint8_t> &source, bool scramble) {
+  // The player's texts and comments end at carriage returns: lines that end
+  // in a bare line feed get one.
   static const uint8_t mark[4] = {'Z', 'k', '!', 0};
-  const size_t start = scramble ? sizeof mark : 0;
-  std::vector<uint8_t> out(start + source.size());
-  if (start) std::memcpy(out.data(), mark, start);
-  if (!source.empty()) std::memcpy(out.data() + start, source.data(), source.size());
-  if (scramble) coder(out.data() + start, static_cast<int32_t>(source.size()), CLAVE_TEXTOS);
+  std::vector<uint8_t> out(mark, mark + (scramble ? sizeof mark : 0));
+  const size_t start = out.size();
+  for (size_t i = 0; i < source.size(); i++) {
+    if (source[i] == '\n' && (i == 0 || source[i - 1] != '\r')) out.push_back('\r');
+    out.push_back(source[i]);
+  }
+  if (scramble) coder(out.data() + start, static_cast<int32_t>(out.size() - start), CLAVE_TEXTOS);
   put_le32(out, static_cast<uint32_t>(out.size()));
   return out;
 }

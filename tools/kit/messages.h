@@ -8,8 +8,9 @@
 
 namespace kit {
 
-// The source's bytes as a block (behind the "Zk!" mark and scrambled with the
-// player's key when `scramble`), then its length as 4 little-endian bytes.
+// The source's bytes as a block, with a carriage return before every bare
+// line feed (behind the "Zk!" mark and scrambled with the player's key when
+// `scramble`), then the block's length as 4 little-endian bytes.
 std::vector<uint8_t> make_message_block(const std::vector<uint8_t> &source, bool scramble);
 
 // `deraz-kit messages SOURCE.txt [--plain] (-o FILE | --append FILE)`
