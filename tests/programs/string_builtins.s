@@ -5,24 +5,10 @@
 ; expect: 0
 ; player: --headless --frames 5
 
-local ca
-local cb
-local cc
+.include "check.inc"
 global first
 global keys[] = 2147483647, -1, 5
 string s[9]
-
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
 
 process main()
     push2 s, "0123456789"

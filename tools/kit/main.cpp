@@ -41,6 +41,8 @@ const Command commands[] = {
     {"messages", "SOURCE.txt [--plain] (-o FILE | --append PLAYER)",
      "message-text block (scrambled unless --plain), written or appended to a player", kit::cmd_messages},
     {"names", "[opcodes|builtins|globals|locals]", "print the names the assembler knows", kit::cmd_names},
+    {"where", "[NUMBER|NAME|MNEMONIC]...", "the source file of a built-in or opcode (all of them without arguments)",
+     kit::cmd_where},
 };
 
 void help(FILE *f) {
