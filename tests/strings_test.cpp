@@ -11,7 +11,7 @@
 
 #include "builtins/builtins.h"
 #include "core/core.h"
-#include "core/strings.h"
+#include "core/cadenas.h"
 
 #include "support.h"
 

@@ -6,7 +6,7 @@
 #include "builtins/builtins.h"
 #include "core/builtin_decls.h"
 #include "core/core.h"
-#include "core/strings.h"
+#include "core/cadenas.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/builtin_decls.h"
 #include "core/core.h"
-#include "core/strings.h"
+#include "core/cadenas.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "core/builtin_decls.h"
 #include "core/core.h"
-#include "core/strings.h"
-#include "render/texts.h"
+#include "core/cadenas.h"
+#include "render/text_layer.h"
 #include "resources/resources.h"
 #include "video/video.h"
 
