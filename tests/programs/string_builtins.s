@@ -7,7 +7,8 @@
 
 .include "check.inc"
 global first
-global keys[] = 2147483647, -1, 5
+global keys[] = 2147483647, -1
+global nums[] = 3, -7, 5
 string s[9]
 
 process main()
@@ -80,12 +81,25 @@ process main()
     call check
     pop
 
-    push3 keys, 1, 3            ; sort(keys, 1, 3, 0, 0, 0)
-    push3 0, 0, 0
+    push3 keys, 1, 2            ; sort(keys, 1, 2, 0, 0, 0): 2147483647 - -1
+    push3 0, 0, 0               ; wraps below zero, so 2147483647 stays first
     callbpop sort
     push keys
     loadk 0
     push2 2147483647, 9
+    call check
+    pop
+    push3 nums, 1, 3            ; sort(nums, 1, 3, 0, 0, 1): descending
+    push3 0, 0, 1
+    callbpop sort
+    push nums
+    loadk 0
+    push2 5, 10
+    call check
+    pop
+    push nums
+    loadk 2
+    push2 -7, 11
     call check
     pop
 
