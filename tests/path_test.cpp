@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <random>
 #include <string>
@@ -27,6 +29,8 @@ constexpr int32_t MURO = 3;      // wall colour
 constexpr int32_t GREEDY = 0, UNIFORME = 1;
 
 using Puntos = std::vector<std::pair<int32_t, int32_t>>;
+
+std::vector<uint8_t> mapa_al_azar(std::mt19937 &r, int w, int h, int muros);
 
 class Path : public testing::Test {
  protected:
@@ -268,6 +272,34 @@ TEST_F(Path, LineHalvesRoundAwayFromTheStart) {
   en(2, 1);
   EXPECT_EQ(llama(bi_path_line, {FICHERO, 1, 1, 0, 0}), 1);
   EXPECT_EQ(llama(bi_path_line, {FICHERO, 2, 1, 0, 0}), 0);
+}
+
+// The line test walks cells, not points: it must meet a wall exactly when
+// some point of the plain Bresenham trace (each point after the first,
+// stepping the longer axis, exact halves away from the start) lies in one.
+TEST_F(Path, LineTestMatchesThePointByPointTrace) {
+  std::mt19937 r(77);
+  for (int caso = 0; caso < 3000; caso++) {
+    const int w = 1 + r() % 30, h = 1 + r() % 30, tile = 1 + r() % (caso % 3 ? 9 : 40);
+    std::vector<uint8_t> m = mapa_al_azar(r, w, h, r() % 30);
+    camino::map = m.data();
+    camino::an = w;
+    camino::al = h;
+    camino::tile = tile;
+    const int32_t x0 = r() % (w * tile), y0 = r() % (h * tile), x1 = r() % (w * tile), y1 = r() % (h * tile);
+    const int32_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0), sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+    const int32_t largo = std::max(dx, dy), corto = std::min(dx, dy);
+    int esperado = 0;
+    for (int64_t i = 1; i <= largo && !esperado; i++) {
+      const int32_t t = static_cast<int32_t>((2 * i * corto + largo) / (2 * largo));
+      const int32_t x = dx >= dy ? x0 + sx * static_cast<int32_t>(i) : x0 + sx * t;
+      const int32_t y = dx >= dy ? y0 + sy * t : y0 + sy * static_cast<int32_t>(i);
+      esperado = m[(y / tile) * w + x / tile] != 0;
+    }
+    puede_ir(x0, y0, x1, y1);
+    ASSERT_EQ(camino::choque_linea, esperado)
+        << "case " << caso << ": " << x0 << "," << y0 << " to " << x1 << "," << y1 << " tile " << tile;
+  }
 }
 
 TEST_F(Path, Errors) {

@@ -76,6 +76,7 @@ constexpr uint16_t FIN_LISTA = 0xFFFF;                     // ends a chain of si
 constexpr int32_t CAMINO_CUBOS = 512;
 static_assert(CAMINO_NODOS < FIN_LISTA);
 static_assert(CAMINO_LADO - 1 + (CAMINO_LADO - 1) / 4 < CAMINO_CUBOS);
+static_assert(CAMINO_CUBOS % 64 == 0 && (CAMINO_CUBOS & (CAMINO_CUBOS - 1)) == 0);
 
 namespace camino {
 inline uint8_t *map;              // pixels of the obstacle graphic, an bytes a row; 0 = walkable
@@ -88,7 +89,9 @@ inline int32_t cx, cy;            // its cell
 inline uint16_t b;                // node of the goal cell
 inline uint32_t *distancias;      // CAMINO_NODOS costs from the start: 0 never reached, the start 1
 inline uint16_t *siguientes;      // CAMINO_NODOS links: next node in the same open-list bucket
+inline uint16_t *cadena;          // CAMINO_NODOS: the back walk's cells, goal first, start last
 inline uint16_t cubos[CAMINO_CUBOS];  // open list: newest node of each key (masked), FIN_LISTA empty
+inline uint64_t cubos_llenos[CAMINO_CUBOS / 64];  // one bit per bucket that holds a node
 inline uint32_t clave_min;        // no waiting node has a smaller key
 inline int32_t abiertos;          // nodes waiting in the open list
 inline int32_t fin;               // goal reached (search) or start reached (back walk)

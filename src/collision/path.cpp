@@ -5,6 +5,7 @@
 #include "core/builtin_decls.h"
 #include "collision/collision.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr uint32_t PASO_RECTO = 10, PASO_DIAGONAL = 14;  // step costs
 constexpr uint32_t MIRA_LEJOS = 113;  // from this cost on the back walk looks 8 cells ahead
-constexpr int ADELANTE = 8;           // cells of the look-ahead
+constexpr int32_t ADELANTE = 8;       // cells of the look-ahead
 constexpr int32_t MAX_TILE = 256;
 
 // The eight neighbours in the order both the search and the back walk try
@@ -50,8 +51,12 @@ inline uint32_t heuristica(int32_t x, int32_t y) {
 // newest at its head; clave_min only moves down when a smaller key arrives,
 // so taking a node scans forward over at most one window of keys.
 
+constexpr uint32_t MASCARA_CUBOS = CAMINO_CUBOS - 1;
+constexpr int PALABRAS_CUBOS = CAMINO_CUBOS / 64;
+
 void vacia_lista() {
   std::memset(cubos, 0xFF, sizeof cubos);
+  std::memset(cubos_llenos, 0, sizeof cubos_llenos);
   clave_min = UINT32_MAX;
   abiertos = 0;
 }
@@ -60,9 +65,10 @@ inline void anade(int32_t x, int32_t y, uint32_t coste) {
   const uint16_t n = nodo(x, y);
   distancias[n] = coste;
   const uint32_t clave = modo == 0 ? heuristica(x, y) : coste;
-  uint16_t &cabeza = cubos[clave & (CAMINO_CUBOS - 1)];
-  siguientes[n] = cabeza;
-  cabeza = n;
+  const uint32_t k = clave & MASCARA_CUBOS;
+  siguientes[n] = cubos[k];
+  cubos[k] = n;
+  cubos_llenos[k >> 6] |= uint64_t{1} << (k & 63);
   abiertos++;
   if (clave < clave_min) clave_min = clave;
   if (n == b) fin = 1;
@@ -70,10 +76,29 @@ inline void anade(int32_t x, int32_t y, uint32_t coste) {
 
 inline uint16_t saca() {
   if (abiertos == 0) return FIN_LISTA;
-  while (cubos[clave_min & (CAMINO_CUBOS - 1)] == FIN_LISTA) clave_min++;
-  uint16_t &cabeza = cubos[clave_min & (CAMINO_CUBOS - 1)];
-  const uint16_t n = cabeza;
-  cabeza = siguientes[n];
+  // The first non-empty bucket from clave_min on, going round the table.
+  uint32_t k = clave_min & MASCARA_CUBOS;
+  uint64_t bits = cubos_llenos[k >> 6] >> (k & 63);
+  if (bits != 0) {
+    clave_min += static_cast<uint32_t>(__builtin_ctzll(bits));
+  } else {
+    clave_min += 64 - (k & 63);
+    for (;;) {
+      k = clave_min & MASCARA_CUBOS;
+      bits = cubos_llenos[k >> 6];
+      if (bits != 0) break;
+      clave_min += 64;
+    }
+    clave_min += static_cast<uint32_t>(__builtin_ctzll(bits));
+  }
+  k = clave_min & MASCARA_CUBOS;
+  const uint16_t n = cubos[k];
+  const uint16_t cabeza = cubos[k] = siguientes[n];
+  if (cabeza == FIN_LISTA)
+    cubos_llenos[k >> 6] &= ~(uint64_t{1} << (k & 63));
+  else
+    __builtin_prefetch(&siguientes[cabeza]);  // the next node out of this bucket
+  __builtin_prefetch(&distancias[n]);
   abiertos--;
   return n;
 }
@@ -84,17 +109,18 @@ void expande() {
   cy = c / CAMINO_LADO;
   cx = c - cy * CAMINO_LADO;
   const uint32_t d = distancias[c];
-  bool paso[4];
-  for (int k = 0; k < 4; k++) {
-    const int32_t x = cx + vecinos[k].dx, y = cy + vecinos[k].dy;
-    paso[k] = en_rejilla(x, y) && libre(x, y);
-    if (paso[k] && distancias[nodo(x, y)] == 0) anade(x, y, d + PASO_RECTO);
-  }
-  for (int k = 4; k < 8; k++) {
-    if (!paso[vecinos[k].r1] || !paso[vecinos[k].r2]) continue;
-    const int32_t x = cx + vecinos[k].dx, y = cy + vecinos[k].dy;
-    if (libre(x, y) && distancias[nodo(x, y)] == 0) anade(x, y, d + PASO_DIAGONAL);
-  }
+  const uint8_t *m = map + cy * an + cx;
+  constexpr int32_t N = CAMINO_LADO;
+  const bool l = cx > 0 && !m[-1], r = cx + 1 < an && !m[1];
+  const bool u = cy > 0 && !m[-an], dn = cy + 1 < al && !m[an];
+  if (l && !distancias[c - 1]) anade(cx - 1, cy, d + PASO_RECTO);
+  if (r && !distancias[c + 1]) anade(cx + 1, cy, d + PASO_RECTO);
+  if (u && !distancias[c - N]) anade(cx, cy - 1, d + PASO_RECTO);
+  if (dn && !distancias[c + N]) anade(cx, cy + 1, d + PASO_RECTO);
+  if (l && u && !m[-an - 1] && !distancias[c - N - 1]) anade(cx - 1, cy - 1, d + PASO_DIAGONAL);
+  if (l && dn && !m[an - 1] && !distancias[c + N - 1]) anade(cx - 1, cy + 1, d + PASO_DIAGONAL);
+  if (r && u && !m[-an + 1] && !distancias[c - N + 1]) anade(cx + 1, cy - 1, d + PASO_DIAGONAL);
+  if (r && dn && !m[an + 1] && !distancias[c + N + 1]) anade(cx + 1, cy + 1, d + PASO_DIAGONAL);
 }
 
 // One step of the back walk from (x, y): among the reached neighbours on the
@@ -192,47 +218,102 @@ bool init_find() {
   if (find_status) return true;
   distancias = new (std::nothrow) uint32_t[CAMINO_NODOS];
   siguientes = new (std::nothrow) uint16_t[CAMINO_NODOS];
-  if (distancias == nullptr || siguientes == nullptr) {
+  cadena = new (std::nothrow) uint16_t[CAMINO_NODOS];
+  if (distancias == nullptr || siguientes == nullptr || cadena == nullptr) {
     delete[] distancias;
     delete[] siguientes;
+    delete[] cadena;
     distancias = nullptr;
     siguientes = nullptr;
+    cadena = nullptr;
     return false;
   }
   find_status = 1;
   return true;
 }
 
-// Bresenham at world resolution along the longer axis (x on a tie). The
-// point i steps along it lies round(i * minor / major) across, exact halves
-// rounded away from (x0, y0). Points are on the map: the callers check them.
+// Bresenham at world resolution along the longer axis (x on a tie): point
+// i of the line (i = 1..long, the end point last) lies
+// floor((2 i short + long) / (2 long)) across from (x0, y0), so exact halves
+// round away from (x0, y0). Only the cells the points fall in matter: the
+// walk goes one cell of the long axis at a time, and within it moves across
+// by the units its points climb, visiting each cell they enter. Positions
+// are counted from the edge a cell is entered by, in the direction of
+// motion, so both directions share one loop. Points are on the map: the
+// callers check them.
 void puede_ir(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   choque_linea = 0;
   if (x0 == x1 && y0 == y1) return;
-  const int32_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-  const int32_t sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
-  const bool eje_x = dx >= dy;
-  const int32_t largo = eje_x ? dx : dy, corto = eje_x ? dy : dx;
-  // acc = (2 i corto + largo) mod 2 largo: the across step falls due at 2 largo.
-  int64_t acc = largo;
-  int32_t x = x0, y = y0;
-  for (int32_t i = 0; i < largo; i++) {
-    acc += 2 * int64_t{corto};
-    const bool cruza = acc >= 2 * int64_t{largo};
-    if (cruza) acc -= 2 * int64_t{largo};
-    if (eje_x) {
-      x += sx;
-      if (cruza) y += sy;
-    } else {
-      y += sy;
-      if (cruza) x += sx;
+  const bool eje_x = std::abs(x1 - x0) >= std::abs(y1 - y0);
+  const int32_t a0 = eje_x ? x0 : y0, a1 = eje_x ? x1 : y1;  // along the long axis
+  const int32_t t0 = eje_x ? y0 : x0, t1 = eje_x ? y1 : x1;  // across it
+  const int32_t sa = a1 >= a0 ? 1 : -1, st = t1 >= t0 ? 1 : -1;
+  const int64_t largo = std::abs(a1 - a0), dos_largo = 2 * largo, dos_corto = 2 * int64_t{std::abs(t1 - t0)};
+  int32_t ca = a0 / tile, ct = t0 / tile;  // cell of the current point
+  int32_t pa = sa > 0 ? a0 - ca * tile : (ca + 1) * tile - 1 - a0;
+  int32_t pt = st > 0 ? t0 - ct * tile : (ct + 1) * tile - 1 - t0;
+  int64_t resto = largo;  // (2 i short + long) mod 2 long, for the current point i
+  // What the points of a whole cell of the long axis climb after its first.
+  const int64_t sube = dos_corto * (tile - 1);
+  const int64_t sube_q = sube / dos_largo, sube_r = sube % dos_largo;
+  auto pared = [&] {
+    const int32_t cx_ = eje_x ? ca : ct, cy_ = eje_x ? ct : ca;
+    assert(en_rejilla(cx_, cy_));
+    return !libre(cx_, cy_);
+  };
+  auto cruza = [&](int64_t unidades) {  // moves across; false when a wall is entered
+    pt += static_cast<int32_t>(unidades);
+    while (pt >= tile) {
+      pt -= tile;
+      ct += st;
+      if (pared()) return false;
     }
-    assert(en_mapa(x, y));
+    return true;
+  };
+  for (int64_t i = 1; i <= largo;) {
+    // Point i: one unit along, and across when it climbs.
+    if (++pa == tile) {
+      pa = 0;
+      ca += sa;
+    }
+    resto += dos_corto;
+    int64_t arriba = 0;
+    if (resto >= dos_largo) {
+      resto -= dos_largo;
+      arriba = 1;
+    }
+    pt += static_cast<int32_t>(arriba);
+    if (pt == tile) {
+      pt = 0;
+      ct += st;
+    }
     // The result is all a caller sees, so the first wall ends the trace.
-    if (map[(y / tile) * an + x / tile] != 0) {
+    if (pared()) {
       choque_linea = 1;
       return;
     }
+    // The rest of the points in this cell of the long axis.
+    const int64_t n = std::min<int64_t>(tile - 1 - pa, largo - i);
+    if (n > 0) {
+      if (n == tile - 1) {
+        arriba = sube_q;
+        resto += sube_r;
+        if (resto >= dos_largo) {
+          resto -= dos_largo;
+          arriba++;
+        }
+      } else {
+        const int64_t total = resto + dos_corto * n;
+        arriba = total / dos_largo;
+        resto = total % dos_largo;
+      }
+      pa += static_cast<int32_t>(n);
+      if (!cruza(arriba)) {
+        choque_linea = 1;
+        return;
+      }
+    }
+    i += n + 1;
   }
 }
 
@@ -257,6 +338,23 @@ bool busca_camino() {
 int32_t calcula_vertices(int32_t buffer, int32_t n, int32_t x, int32_t y, int32_t dest_x,
                          int32_t dest_y) {
   if (n < 1) return 0;
+  // The cells of the back walk, goal first. Each step lands on a smaller
+  // cost and only the start has no smaller neighbour, so the walk ends there
+  // within the cells reached; the look-ahead reads ahead in this chain.
+  int32_t largo = 0;
+  {
+    int32_t wx = bx, wy = by;
+    cadena[largo++] = nodo(wx, wy);
+    while (wx != ax || wy != ay) {
+      const bool hay = paso_atras(wx, wy, wx, wy);
+      assert(hay && largo < CAMINO_NODOS);
+      if (!hay || largo == CAMINO_NODOS) return 0;
+      cadena[largo++] = nodo(wx, wy);
+    }
+  }
+  auto celda_x = [](int32_t k) { return cadena[k] % CAMINO_LADO; };
+  auto celda_y = [](int32_t k) { return cadena[k] / CAMINO_LADO; };
+
   // Waypoints go in from the end of the buffer backwards.
   int32_t escritos = 0;
   auto escribe = [&](int32_t px, int32_t py) {
@@ -270,50 +368,40 @@ int32_t calcula_vertices(int32_t buffer, int32_t n, int32_t x, int32_t y, int32_
   escribe(dest_x, dest_y);
   int32_t vista_x = dest_x, vista_y = dest_y;  // the last waypoint: lines are tested from it
   int32_t px = centro(bx), py = centro(by);    // the farthest point still seen from it
-  fin = 0;
-  while (!fin) {
-    int32_t nx = bx, ny = by;
-    if (distancias[nodo(bx, by)] < MIRA_LEJOS) {
-      if (!paso_atras(bx, by, nx, ny)) return 0;
-      puede_ir(vista_x, vista_y, centro(nx), centro(ny));
+  const int32_t ultimo = largo - 1;            // the start's place in the chain
+  fin = ultimo == 0;
+  for (int32_t k = 0; !fin;) {
+    int32_t siguiente = k + 1;
+    if (distancias[cadena[k]] < MIRA_LEJOS) {
+      puede_ir(vista_x, vista_y, centro(celda_x(siguiente)), centro(celda_y(siguiente)));
     } else {
-      // Eight cells ahead, stopping at the start (a greedy search's costs
-      // can drop by more than a step, and the walk would run past it).
-      int32_t celda_x[ADELANTE], celda_y[ADELANTE];
-      int32_t sx = bx, sy = by;
-      for (int i = 0; i < ADELANTE; i++) {
-        if ((sx != ax || sy != ay) && !paso_atras(sx, sy, sx, sy)) return 0;
-        celda_x[i] = sx;
-        celda_y[i] = sy;
-      }
+      // Eight cells ahead, then four, then two, stopping at the start (a
+      // greedy search's costs can drop by more than a step at a time).
       bool salta = false;
-      for (int i : {ADELANTE - 1, ADELANTE / 2 - 1, ADELANTE / 4 - 1}) {
-        puede_ir(vista_x, vista_y, centro(celda_x[i]), centro(celda_y[i]));
+      for (int32_t paso : {ADELANTE, ADELANTE / 2, ADELANTE / 4}) {
+        const int32_t j = std::min(k + paso, ultimo);
+        puede_ir(vista_x, vista_y, centro(celda_x(j)), centro(celda_y(j)));
         if (!choque_linea) {
-          nx = celda_x[i];
-          ny = celda_y[i];
+          siguiente = j;
           salta = true;
           break;
         }
       }
       // Nothing clear so far ahead: one cell, with its own line test, so
       // that a waypoint is only written where the view is really lost.
-      if (!salta) {
-        nx = celda_x[0];
-        ny = celda_y[0];
-        puede_ir(vista_x, vista_y, centro(nx), centro(ny));
-      }
+      if (!salta) puede_ir(vista_x, vista_y, centro(celda_x(siguiente)), centro(celda_y(siguiente)));
     }
     if (choque_linea) {
       if (!escribe(px, py)) return 0;
       vista_x = px;
       vista_y = py;
     }
-    px = centro(nx);
-    py = centro(ny);
-    bx = nx;
-    by = ny;
-    if (bx == ax && by == ay) fin = 1;
+    k = siguiente;
+    bx = celda_x(k);
+    by = celda_y(k);
+    px = centro(bx);
+    py = centro(by);
+    if (k == ultimo) fin = 1;
   }
   if (px != x || py != y) {
     puede_ir(vista_x, vista_y, x, y);
