@@ -244,48 +244,37 @@ bool init_find() {
 void puede_ir(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   choque_linea = 0;
   if (x0 == x1 && y0 == y1) return;
+  // Coordinates are below 254 x 256, so every sum below fits in 32 bits.
   const bool eje_x = std::abs(x1 - x0) >= std::abs(y1 - y0);
   const int32_t a0 = eje_x ? x0 : y0, a1 = eje_x ? x1 : y1;  // along the long axis
   const int32_t t0 = eje_x ? y0 : x0, t1 = eje_x ? y1 : x1;  // across it
   const int32_t sa = a1 >= a0 ? 1 : -1, st = t1 >= t0 ? 1 : -1;
-  const int64_t largo = std::abs(a1 - a0), dos_largo = 2 * largo, dos_corto = 2 * int64_t{std::abs(t1 - t0)};
+  const int32_t largo = std::abs(a1 - a0), dos_largo = 2 * largo, dos_corto = 2 * std::abs(t1 - t0);
   int32_t ca = a0 / tile, ct = t0 / tile;  // cell of the current point
   int32_t pa = sa > 0 ? a0 - ca * tile : (ca + 1) * tile - 1 - a0;
   int32_t pt = st > 0 ? t0 - ct * tile : (ct + 1) * tile - 1 - t0;
-  int64_t resto = largo;  // (2 i short + long) mod 2 long, for the current point i
-  // What the points of a whole cell of the long axis climb after its first.
-  const int64_t sube = dos_corto * (tile - 1);
-  const int64_t sube_q = sube / dos_largo, sube_r = sube % dos_largo;
+  int32_t resto = largo;  // (2 i short + long) mod 2 long, for the current point i
+  // What the points of a whole cell of the long axis climb after its first
+  // (worked out at the first such cell).
+  int32_t sube_q = -1, sube_r = 0;
   auto pared = [&] {
     const int32_t cx_ = eje_x ? ca : ct, cy_ = eje_x ? ct : ca;
     assert(en_rejilla(cx_, cy_));
     return !libre(cx_, cy_);
   };
-  auto cruza = [&](int64_t unidades) {  // moves across; false when a wall is entered
-    pt += static_cast<int32_t>(unidades);
-    while (pt >= tile) {
-      pt -= tile;
-      ct += st;
-      if (pared()) return false;
-    }
-    return true;
-  };
-  for (int64_t i = 1; i <= largo;) {
+  for (int32_t i = 1; i <= largo;) {
     // Point i: one unit along, and across when it climbs.
     if (++pa == tile) {
       pa = 0;
       ca += sa;
     }
     resto += dos_corto;
-    int64_t arriba = 0;
     if (resto >= dos_largo) {
       resto -= dos_largo;
-      arriba = 1;
-    }
-    pt += static_cast<int32_t>(arriba);
-    if (pt == tile) {
-      pt = 0;
-      ct += st;
+      if (++pt == tile) {
+        pt = 0;
+        ct += st;
+      }
     }
     // The result is all a caller sees, so the first wall ends the trace.
     if (pared()) {
@@ -293,9 +282,14 @@ void puede_ir(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
       return;
     }
     // The rest of the points in this cell of the long axis.
-    const int64_t n = std::min<int64_t>(tile - 1 - pa, largo - i);
+    const int32_t n = std::min(tile - 1 - pa, largo - i);
     if (n > 0) {
+      int32_t arriba;
       if (n == tile - 1) {
+        if (sube_q < 0) {
+          sube_q = dos_corto * (tile - 1) / dos_largo;
+          sube_r = dos_corto * (tile - 1) % dos_largo;
+        }
         arriba = sube_q;
         resto += sube_r;
         if (resto >= dos_largo) {
@@ -303,14 +297,19 @@ void puede_ir(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
           arriba++;
         }
       } else {
-        const int64_t total = resto + dos_corto * n;
+        const int32_t total = resto + dos_corto * n;
         arriba = total / dos_largo;
         resto = total % dos_largo;
       }
-      pa += static_cast<int32_t>(n);
-      if (!cruza(arriba)) {
-        choque_linea = 1;
-        return;
+      pa += n;
+      pt += arriba;
+      while (pt >= tile) {
+        pt -= tile;
+        ct += st;
+        if (pared()) {
+          choque_linea = 1;
+          return;
+        }
       }
     }
     i += n + 1;
@@ -368,19 +367,22 @@ int32_t calcula_vertices(int32_t buffer, int32_t n, int32_t x, int32_t y, int32_
   escribe(dest_x, dest_y);
   int32_t vista_x = dest_x, vista_y = dest_y;  // the last waypoint: lines are tested from it
   int32_t px = centro(bx), py = centro(by);    // the farthest point still seen from it
+  auto prueba = [&](int32_t j) {  // puede_ir from the viewpoint to the centre of chain cell j
+    puede_ir(vista_x, vista_y, centro(celda_x(j)), centro(celda_y(j)));
+  };
   const int32_t ultimo = largo - 1;            // the start's place in the chain
   fin = ultimo == 0;
   for (int32_t k = 0; !fin;) {
     int32_t siguiente = k + 1;
     if (distancias[cadena[k]] < MIRA_LEJOS) {
-      puede_ir(vista_x, vista_y, centro(celda_x(siguiente)), centro(celda_y(siguiente)));
+      prueba(siguiente);
     } else {
       // Eight cells ahead, then four, then two, stopping at the start (a
       // greedy search's costs can drop by more than a step at a time).
       bool salta = false;
       for (int32_t paso : {ADELANTE, ADELANTE / 2, ADELANTE / 4}) {
         const int32_t j = std::min(k + paso, ultimo);
-        puede_ir(vista_x, vista_y, centro(celda_x(j)), centro(celda_y(j)));
+        prueba(j);
         if (!choque_linea) {
           siguiente = j;
           salta = true;
@@ -389,7 +391,7 @@ int32_t calcula_vertices(int32_t buffer, int32_t n, int32_t x, int32_t y, int32_
       }
       // Nothing clear so far ahead: one cell, with its own line test, so
       // that a waypoint is only written where the view is really lost.
-      if (!salta) puede_ir(vista_x, vista_y, centro(celda_x(siguiente)), centro(celda_y(siguiente)));
+      if (!salta) prueba(siguiente);
     }
     if (choque_linea) {
       if (!escribe(px, py)) return 0;
