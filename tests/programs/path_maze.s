@@ -7,26 +7,10 @@
 ; expect: 0
 ; player: --headless --frames 10
 
-local ca
-local cb
-local cc
+.include "check.inc"
 global gmap
 global way[20]
 global done
-
-; Ends the game with cc unless ca = cb.
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
-
 
 process walker(x, y)
     ; uniform cost: over the top, 3 waypoints
