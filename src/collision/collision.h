@@ -88,6 +88,7 @@ inline uint16_t c;                // node being expanded
 inline int32_t cx, cy;            // its cell
 inline uint16_t b;                // node of the goal cell
 inline uint32_t *distancias;      // CAMINO_NODOS costs from the start: 0 never reached, the start 1
+                                  // (32 bits: a long winding way may cost more than 65535)
 inline uint16_t *siguientes;      // CAMINO_NODOS links: next node in the same open-list bucket
 inline uint16_t *cadena;          // CAMINO_NODOS: the back walk's cells, goal first, start last
 inline uint16_t cubos[CAMINO_CUBOS];  // open list: newest node of each key (masked), FIN_LISTA empty

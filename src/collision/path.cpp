@@ -6,6 +6,7 @@
 #include "collision/collision.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +53,6 @@ inline uint32_t heuristica(int32_t x, int32_t y) {
 // so taking a node scans forward over at most one window of keys.
 
 constexpr uint32_t MASCARA_CUBOS = CAMINO_CUBOS - 1;
-constexpr int PALABRAS_CUBOS = CAMINO_CUBOS / 64;
 
 void vacia_lista() {
   std::memset(cubos, 0xFF, sizeof cubos);
@@ -80,7 +80,7 @@ inline uint16_t saca() {
   uint32_t k = clave_min & MASCARA_CUBOS;
   uint64_t bits = cubos_llenos[k >> 6] >> (k & 63);
   if (bits != 0) {
-    clave_min += static_cast<uint32_t>(__builtin_ctzll(bits));
+    clave_min += static_cast<uint32_t>(std::countr_zero(bits));
   } else {
     clave_min += 64 - (k & 63);
     for (;;) {
@@ -89,16 +89,12 @@ inline uint16_t saca() {
       if (bits != 0) break;
       clave_min += 64;
     }
-    clave_min += static_cast<uint32_t>(__builtin_ctzll(bits));
+    clave_min += static_cast<uint32_t>(std::countr_zero(bits));
   }
   k = clave_min & MASCARA_CUBOS;
   const uint16_t n = cubos[k];
-  const uint16_t cabeza = cubos[k] = siguientes[n];
-  if (cabeza == FIN_LISTA)
-    cubos_llenos[k >> 6] &= ~(uint64_t{1} << (k & 63));
-  else
-    __builtin_prefetch(&siguientes[cabeza]);  // the next node out of this bucket
-  __builtin_prefetch(&distancias[n]);
+  cubos[k] = siguientes[n];
+  if (cubos[k] == FIN_LISTA) cubos_llenos[k >> 6] &= ~(uint64_t{1} << (k & 63));
   abiertos--;
   return n;
 }
