@@ -17,7 +17,7 @@
 #include "core/core.h"
 #include "resources/resources.h"
 
-int32_t bi_path_find();
+#include "core/builtin_decls.h"
 
 namespace {
 

@@ -41,11 +41,8 @@ class Path : public testing::Test {
     std::memset(codigos, 0, sizeof codigos);
     registros.clear();
     g[FICHERO].grf = codigos[FICHERO];
-    g[0].grf = codigos[0];
   }
-  void TearDown() override {
-    for (auto &slot : g) slot = FileSlot{};
-  }
+  void TearDown() override { g[FICHERO] = FileSlot{}; }
 };
 
 // An obstacle map from rows of text: '.' walkable, anything else a wall.
