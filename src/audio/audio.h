@@ -63,7 +63,9 @@ inline Canal channels[MAX_CANALES];
 // Sound start-up: opens the mixer once (a diagnostic line on failure with
 // --diagnostics) and empties the sound and song tables.
 void InitSound();
-// Frees every loaded sound and song (start-up of tests, shutdown).
+// Shutdown: ends the animation and closes the mixer (sounds and songs stop).
+void FinSound();
+// Frees every loaded sound and song (a second start-up, the fuzzers).
 void libera_sonidos();
 
 int32_t LoadSound(const uint8_t *image, int32_t len, int32_t loop);

@@ -41,6 +41,11 @@ void InitSound() {
     std::fprintf(stderr, "Unable to initialize audio: %s\n", plat_error_audio());
 }
 
+void FinSound() {
+  EndFli();
+  plat_cierra_audio();
+}
+
 static bool sonido_valido(int32_t n) { return n >= 0 && n < MAX_SONIDOS && sonido[n].used; }
 static bool canal_valido(int32_t c) { return c >= 0 && c < MAX_CANALES; }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio.h"
 #include "builtins/builtins.h"
 #include "core/core.h"
 #include "input/input.h"
@@ -262,6 +263,7 @@ void inicializacion() {
   npackfiles = 0;
   busca_packfile();
 
+  InitSound();  // sound and song tables emptied, the mixer opened
 }
 
 void busca_packfile() {
@@ -307,6 +309,7 @@ void interprete() {
 void finalizacion() {
   fundido_final();  // fade out to black
   restaura_host();  // text mode and keyboard back (the directory at the very end)
+  FinSound();       // the animation and the mixer closed
 }
 
 // ------------------------------------------------------------ the player ---

@@ -9,6 +9,7 @@
 #include "kit/assembler.h"
 #include "kit/bundle.h"
 #include "kit/disassembler.h"
+#include "kit/media.h"
 #include "kit/names.h"
 #include "kit/resfiles.h"
 
@@ -37,6 +38,14 @@ const Command commands[] = {
     {"extract", "FILE -o DIR", "PNG images and a manifest from any PAL, FPG, MAP, FNT or PCX", kit::cmd_extract},
     {"pack", "DIR -o FILE --image IMAGE", "packfile of DIR's files bound to a program image", kit::cmd_pack},
     {"info", "FILE", "what a resource file or packfile holds", kit::cmd_info},
+    {"wav", "HZ:MS... -o FILE.wav [--rate R] [--bits 8|16] [--stereo] [--wave sine|square|noise] [--volume P] [--fade]",
+     "WAV sound of generated tones (0 Hz is silence)", kit::cmd_wav},
+    {"pcm", "HZ:MS... -o FILE.pcm [--wave sine|square|noise] [--volume P] [--fade]",
+     "headerless 8-bit mono 11025 Hz PCM of generated tones", kit::cmd_pcm},
+    {"mod", "NOTE... -o FILE.mod [--rows N] [--speed N]", "four-channel module playing notes (C-1..B-3, --- rest)",
+     kit::cmd_mod},
+    {"fli", "FRAME.png... -o FILE.fli|FILE.flc [--speed N]", "FLI or FLC animation of paletted PNG frames",
+     kit::cmd_fli},
     {"names", "[opcodes|builtins|globals|locals]", "print the names the assembler knows", kit::cmd_names},
 };
 
