@@ -339,7 +339,7 @@ static bool pide_numero(const char *nombre, const char *v, long &n, long minimo)
 }
 
 static const Opcion opciones_jugador[] = {
-    {"--headless", nullptr, "no window and no sound; frames run back to back on a virtual clock",
+    {"--headless", nullptr, "no window, silent sound (dummy driver); frames run back to back on a virtual clock",
      [](const char *, const char *) { return opt.headless = true; }},
     {"--frames", "N", "end after N frames as if the window were closed",
      [](const char *n, const char *v) {
