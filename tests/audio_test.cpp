@@ -165,6 +165,26 @@ TEST_F(Sonidos, RawPcmIsTakenAs8BitMono11025Hz) {
   EXPECT_EQ(sonido[m].loop, 1);
 }
 
+TEST_F(Sonidos, ACutWavIsReadForWhatItHolds) {
+  kit::ToneSpec s;
+  s.rate = 44100;
+  s.channels = 2;
+  s.tones = {{300, 1000}};
+  std::vector<uint8_t> w = kit::make_wav(s);
+  w.resize(44 + 44100 * 2);  // half of the 4-byte frames
+  std::vector<uint8_t> cortado = w;
+  EXPECT_TRUE(acota_wav(cortado));
+  EXPECT_EQ(res_lee32(&cortado[40]), 44100 * 2);
+  EXPECT_EQ(res_lee32(&cortado[4]), 36 + 44100 * 2);
+  EXPECT_FALSE(acota_wav(cortado)) << "nothing left to cut";
+  const int32_t n = LoadSound(w.data(), static_cast<int32_t>(w.size()), 0);
+  ASSERT_EQ(n, 0);
+  EXPECT_NEAR(static_cast<double>(plat_frames_sonido(sonido[n].chunk)), 22050.0, 64.0);
+  // A chunk size near 4 GiB does not make the loader reserve it.
+  res_pon32(&w[40], -100);
+  EXPECT_EQ(LoadSound(w.data(), static_cast<int32_t>(w.size()), 0), 1);
+}
+
 TEST_F(Sonidos, The129thLoadFails) {
   const std::vector<uint8_t> raw = pcm(20);
   for (int32_t i = 0; i < MAX_SONIDOS; i++)

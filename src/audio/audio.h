@@ -89,6 +89,9 @@ bool freqEffect(int canal, int16_t *out, int32_t frames, const int16_t *src, int
 
 // Raw PCM wrapped as a WAV file (8-bit mono 11025 Hz).
 bool _IsWAV(const uint8_t *image, int32_t len);
+// Cuts the RIFF size and every chunk size of a WAV file down to the bytes
+// that follow it in the file; true when one was cut.
+bool acota_wav(std::vector<uint8_t> &wav);
 // The WAV file for `len` bytes of raw PCM; false only when out of memory.
 bool SaveWAV(const uint8_t *data, int32_t len, std::vector<uint8_t> &out);
 // 0 converted into `out`; 1 the input is already a WAV file (out untouched);

@@ -92,12 +92,38 @@ int pcm2wav(const uint8_t *data, int32_t len, std::vector<uint8_t> &out) {
   return 0;
 }
 
+bool acota_wav(std::vector<uint8_t> &wav) {
+  if (!_IsWAV(wav.data(), static_cast<int32_t>(std::min<size_t>(wav.size(), INT32_MAX)))) return false;
+  bool cambiado = false;
+  auto acota = [&](size_t at, size_t max) {
+    if (static_cast<uint32_t>(res_lee32(&wav[at])) > max) {
+      res_pon32(&wav[at], static_cast<int32_t>(max));
+      cambiado = true;
+    }
+  };
+  acota(4, wav.size() - 8);
+  for (size_t off = 12; off + 8 <= wav.size();) {
+    const size_t resto = wav.size() - off - 8;
+    acota(off + 4, resto);
+    const size_t n = static_cast<uint32_t>(res_lee32(&wav[off + 4]));
+    off += 8 + n + (n & 1);
+  }
+  return cambiado;
+}
+
 // ---------------------------------------------------------------- sounds ---
 
 int32_t LoadSound(const uint8_t *image, int32_t len, int32_t loop) {
   int32_t n = 0;
   while (n < MAX_SONIDOS && sonido[n].used) n++;
   if (n == MAX_SONIDOS || len < 0) return -1;
+  // A WAV file whose chunks claim more bytes than it holds is read for what
+  // it holds: the mixer would otherwise reserve what the sizes claim.
+  std::vector<uint8_t> cortado;
+  if (_IsWAV(image, len)) {
+    cortado.assign(image, image + len);
+    if (acota_wav(cortado)) image = cortado.data();
+  }
   PlatChunk *c = plat_carga_sonido(image, static_cast<size_t>(len));
   if (!c) {
     // Not a format the mixer reads: raw 8-bit mono PCM. A file that already
