@@ -47,6 +47,8 @@ const Command commands[] = {
     {"fli", "FRAME.png... -o FILE.fli|FILE.flc [--speed N]", "FLI or FLC animation of paletted PNG frames",
      kit::cmd_fli},
     {"names", "[opcodes|builtins|globals|locals]", "print the names the assembler knows", kit::cmd_names},
+    {"where", "[NUMBER|NAME|MNEMONIC]...", "the source file of a built-in or opcode (all of them without arguments)",
+     kit::cmd_where},
 };
 
 void help(FILE *f) {
