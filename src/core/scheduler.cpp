@@ -11,7 +11,7 @@
 #include "mode8/mode8.h"
 #include "platform/platform.h"
 #include "render/render.h"
-#include "render/texts.h"
+#include "render/text_layer.h"
 #include "video/video.h"
 
 int32_t get_reloj() {
