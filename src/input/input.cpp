@@ -2,6 +2,7 @@
 // window or from an input script) become the key table, shift_state, ascii,
 // scan_code, the mouse block and the joystick state; plus the key and
 // joystick built-ins and the --input / --record options.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -285,10 +286,14 @@ bool opcion_input(const char *opcion, const char *nombre) {
     if (grabacion) std::fclose(grabacion);
     grabacion = std::fopen(nombre, "w");
     if (!grabacion) {
-      std::fprintf(stderr, "deraz: cannot write %s\n", nombre);
+      std::fprintf(stderr, "deraz: cannot write %s: %s\n", nombre, std::strerror(errno));
       return false;
     }
     return true;
+  }
+  if (plat_es_directorio(nombre)) {
+    std::fprintf(stderr, "deraz: %s needs a file; %s is a directory\n", opcion, nombre);
+    return false;
   }
   FILE *f = std::fopen(nombre, "rb");
   std::string texto;
@@ -299,8 +304,12 @@ bool opcion_input(const char *opcion, const char *nombre) {
     std::fclose(f);
   }
   char err[128];
-  if (!f || texto.find('\0') != std::string::npos) {
-    std::fprintf(stderr, "deraz: cannot read %s\n", nombre);
+  if (!f) {
+    std::fprintf(stderr, "deraz: cannot read %s: %s\n", nombre, std::strerror(errno));
+    return false;
+  }
+  if (texto.find('\0') != std::string::npos) {
+    std::fprintf(stderr, "deraz: %s is not an input script (it holds NUL bytes)\n", nombre);
     return false;
   }
   if (!lee_guion(texto.c_str(), guion, err, sizeof err)) {

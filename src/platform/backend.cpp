@@ -48,6 +48,16 @@ bool plat_inicia(bool headless) {
     sin_pantalla = true;
     return false;
   }
+  // Without a display SDL falls back to a driver whose windows nobody sees;
+  // that is a display only when it was asked for by name.
+  const char *driver = SDL_GetCurrentVideoDriver();
+  const char *pedido = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !(pedido && *pedido)) {
+    std::snprintf(error_sdl, sizeof error_sdl, "SDL could only start its %s video driver", driver);
+    SDL_Quit();
+    sin_pantalla = true;
+    return false;
+  }
   return true;
 }
 
@@ -105,12 +115,16 @@ bool plat_abre_pantalla(int w, int h) {
   if (!ventana) {
     Uint32 fl = SDL_WINDOW_RESIZABLE;
     if (plat_ventana.completa) fl |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    ventana = SDL_CreateWindow("DERAZ 3.01", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * s,
-                               vh * s, fl);
-    if (!ventana) return false;
+    ventana = SDL_CreateWindow("DERAZ " DERAZ_VERSION, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               w * s, vh * s, fl);
+    if (!ventana) {
+      std::snprintf(error_sdl, sizeof error_sdl, "%s", SDL_GetError());
+      return false;
+    }
     render = SDL_CreateRenderer(ventana, -1, 0);
     if (!render) render = SDL_CreateRenderer(ventana, -1, SDL_RENDERER_SOFTWARE);
     if (!render) {
+      std::snprintf(error_sdl, sizeof error_sdl, "%s", SDL_GetError());
       cierra_sdl_video();
       return false;
     }
@@ -127,6 +141,7 @@ bool plat_abre_pantalla(int w, int h) {
     pixeles = new uint32_t[static_cast<size_t>(w) * h]();
     tex_an = w, tex_al = h;
     if (!textura) {
+      std::snprintf(error_sdl, sizeof error_sdl, "%s", SDL_GetError());
       cierra_sdl_video();
       return false;
     }

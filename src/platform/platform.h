@@ -28,6 +28,7 @@ std::string plat_ejecutable();
 // Names of the entries of the working directory, in directory order.
 std::vector<std::string> plat_lista_dir(const char *dir);
 bool plat_es_fichero(const char *path);
+bool plat_es_directorio(const char *path);
 void plat_pon_entorno(const char *name, const char *value);
 
 // ---------------------------------------------------------------- screen ---

@@ -87,7 +87,11 @@ void svmode() {
   prepara_texto_demo(demo);
   const bool habia = plat_hay_pantalla();
   plat_ventana.completa = fsmode != 0;
-  if (!plat_abre_pantalla(vga_an, vga_al)) return;
+  if (!plat_abre_pantalla(vga_an, vga_al)) {
+    // No first window: a game nobody can see is not played.
+    if (!habia && !opt.headless) fin_sin_pantalla();
+    return;
+  }
   if (!habia && !sin_splash) {
     splashtime = SPLASH_MS;
     oldticks = plat_ms();
