@@ -93,6 +93,13 @@ void aplica_evento(const PlatEvento &ev) {
     case EV_JOY_EJE:
       if (ev.a >= 0 && ev.a < JOY_EJES) joy_ejes[ev.a] = ev.b < -32768 ? -32768 : ev.b > 32767 ? 32767 : ev.b;
       break;
+    case EV_JOY_CONECTA:
+      // Plugged in: the game has a joystick again. Unplugged: nothing stays held.
+      std::memset(joy_botones, 0, sizeof joy_botones);
+      std::memset(joy_ejes, 0, sizeof joy_ejes);
+      joy_abierto = ev.a != 0;
+      mem[glob::joy_status] = ev.a != 0;
+      break;
     default:
       break;
   }
@@ -138,9 +145,15 @@ void mueve_puntero() {
 void kbdInit() {
   std::memset(kbdFLAGS, 0, sizeof kbdFLAGS);
   bloq_mayus = bloq_num = false;
-  bool hay = plat_abre_joystick();
+  std::memset(joy_botones, 0, sizeof joy_botones);
+  std::memset(joy_ejes, 0, sizeof joy_ejes);
+  const bool enchufado = plat_abre_joystick();
+  // A recorded play notes the device found at start-up, so that its replay
+  // has one from the first frame too.
+  if (enchufado && grabacion) escribe_evento(grabacion, 1, {EV_JOY_CONECTA, 1, 0, 0});
+  bool hay = enchufado;
   for (const EventoGuion &g : guion)
-    if (g.ev.tipo == EV_JOY_BOTON || g.ev.tipo == EV_JOY_EJE) hay = true;
+    if (g.ev.tipo == EV_JOY_BOTON || g.ev.tipo == EV_JOY_EJE || g.ev.tipo == EV_JOY_CONECTA) hay = true;
   joy_abierto = hay;
   mem[glob::joy_status] = hay ? 1 : 0;
 }
@@ -191,6 +204,7 @@ void escribe_evento(FILE *f, long frame, const PlatEvento &ev) {
     case EV_BOTON: std::fprintf(f, "%ld button %d %s\n", frame, ev.a, ev.b ? "down" : "up"); break;
     case EV_JOY_BOTON: std::fprintf(f, "%ld joy-button %d %s\n", frame, ev.a, ev.b ? "down" : "up"); break;
     case EV_JOY_EJE: std::fprintf(f, "%ld joy-axis %d %d\n", frame, ev.a, ev.b); break;
+    case EV_JOY_CONECTA: std::fprintf(f, "%ld %s\n", frame, ev.a ? "joy-connect" : "joy-disconnect"); break;
     default: break;
   }
 }
@@ -243,6 +257,8 @@ bool lee_guion(const char *texto, std::vector<EventoGuion> &out, char *err, size
     };
     if (op == "quit" && n == 2) {
       ev.tipo = EV_CERRAR;
+    } else if ((op == "joy-connect" || op == "joy-disconnect") && n == 2) {
+      ev.tipo = EV_JOY_CONECTA, ev.a = op == "joy-connect";
     } else if (op == "down" && (n == 3 || n == 4)) {
       ev.tipo = EV_TECLA, ev.b = 1;
       if (!entero(t[2], 0, 127, ev.a)) return falla("a scan code from 0 to 127");
