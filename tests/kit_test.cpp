@@ -242,6 +242,32 @@ TEST(Assembler, ReportsErrorsWithLineNumbers) {
   }
 }
 
+// One run reports every error of a file, each with its file and line: a
+// line that does not parse does not hide the names, layout or header errors
+// of the others, and what a broken line may have declared is not reported
+// again as unknown.
+TEST(Assembler, ReportsEveryErrorOfAFileInOneRun) {
+  struct Case {
+    const char *src;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"process main()\n  push 1 +\n  push nosuch\n  callbpop no_such\n  ret\nend\n",
+       {"t.s:2: expected a value", "t.s:3: unknown name 'nosuch'", "t.s:4: unknown built-in 'no_such'"}},
+      {"global table[\nprocess main()\n  push table\n  pushx\n  jmp nowhere\nend\n",
+       {"t.s:1: expected a value", "t.s:4: unknown instruction 'pushx'", "t.s:5: unknown name 'nowhere'"}},
+      {"process main(\n  ret\nend\n.format 2\n", {"t.s:1: expected a value", "t.s:4: .format must be 0 or 1"}},
+  };
+  for (const Case &c : cases) {
+    kit::AsmResult r = kit::assemble(c.src, "t.s");
+    EXPECT_TRUE(r.image.empty());
+    ASSERT_EQ(r.errors.size(), c.errors.size()) << c.src;
+    for (size_t i = 0; i < c.errors.size(); i++)
+      EXPECT_EQ(r.errors[i].rfind(c.errors[i], 0), 0u) << "source:\n" << c.src << "expected: " << c.errors[i]
+                                                       << "\ngot:      " << r.errors[i];
+  }
+}
+
 // A program that uses every opcode, with control flow that reaches them all.
 std::string every_opcode_program() {
   std::string s = R"(
