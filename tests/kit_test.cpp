@@ -20,6 +20,7 @@
 #include "kit/disassembler.h"
 #include "kit/image.h"
 #include "kit/names.h"
+#include "kit/resfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -266,6 +267,39 @@ TEST(Assembler, ReportsEveryErrorOfAFileInOneRun) {
       EXPECT_EQ(r.errors[i].rfind(c.errors[i], 0), 0u) << "source:\n" << c.src << "expected: " << c.errors[i]
                                                        << "\ngot:      " << r.errors[i];
   }
+}
+
+// `info` on a program image prints its header; on a directory it says so;
+// on a collection, each graphic's control points and the palette's CRC-32.
+TEST(Kit, InfoOnImagesDirectoriesAndCollections) {
+  const fs::path dir = fs::temp_directory_path() / "deraz_kit_info";
+  fs::create_directories(dir);
+  kit::AsmResult r = kit::assemble(".flags 0x200\n.format 1\n.maxprocs 12\nprocess main()\n  ret\nend\n", "t.s");
+  ASSERT_TRUE(r.ok()) << r.errors[0];
+  std::string err;
+  const std::string img = (dir / "t.img").string();
+  ASSERT_TRUE(kit::write_file(img, r.image, err)) << err;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(kit::cmd_info({img}), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  for (const char *linea : {"program image: ", "  format 1, flags 0x200 ignore-errors\n", "  at most 12 processes\n",
+                            "  44 public and 0 private local words a process\n"})
+    EXPECT_NE(out.find(linea), std::string::npos) << linea << " in\n" << out;
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(kit::cmd_info({dir.string()}), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("is a directory"), std::string::npos);
+
+  const std::string fpg = (dir / "t.fpg").string();
+  ASSERT_EQ(kit::cmd_fpg({std::string(DERAZ_TEST_DIR) + "/data/hero_fpg.txt", "-o", fpg}), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(kit::cmd_info({fpg}), 0);
+  const std::string col = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(col.find("palette crc32 00000000"), std::string::npos) << col;
+  EXPECT_NE(col.find("palette crc32 "), std::string::npos) << col;
+  EXPECT_NE(col.find("2 control points (8,6) (0,0)\n"), std::string::npos) << col;
+  EXPECT_NE(col.find("1 control point (-1,3)\n"), std::string::npos) << col;
+  fs::remove_all(dir);
 }
 
 // A program that uses every opcode, with control flow that reaches them all.
