@@ -62,7 +62,7 @@ static void pinta_splash(uint32_t *px) {
   };
   for (int x = 20; x < 300; x++) px[132 * 320 + x] = 0xF0A030;
   texto("DERAZ", 64, 8, 0xFFD040, 0x401000);
-  texto("3.01", 142, 2, 0xE0E0FF, 0x101030);
+  texto(DERAZ_VERSION, 142, 2, 0xE0E0FF, 0x101030);  // as the window title and --version
   texto("press a key", 178, 1, 0x8080C0, 0x000010);
 }
 
