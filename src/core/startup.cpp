@@ -201,6 +201,7 @@ void inicializacion() {
   if (!(imem & 1)) imem++;
 
   pantalla_inicial();  // copia, copia2, the ghost table
+  vacia_bloques();     // no game memory blocks
   crea_cuad();
 
   procesos = 1;
@@ -318,6 +319,8 @@ void interprete() {
 void finalizacion() {
   fundido_final();  // fade out to black
   restaura_host();  // text mode and keyboard back (the directory at the very end)
+  mensaje_demo = nullptr;
+  finaliza_textos();
 }
 
 // ------------------------------------------------------------ the player ---
@@ -514,6 +517,10 @@ int deraz_main(int argc, char **argv) {
     img = std::fopen(ruta, "rb");
     if (!img) no_abre(nombre, errno);
   }
+  // The message texts come from the player's own file; text 91 is the
+  // blinking demo text.
+  inicializa_textos(self.c_str());
+  mensaje_demo = text[MENSAJE_DEMO];
 
   std::fseek(img, 0, SEEK_END);
   long size = std::ftell(img);
