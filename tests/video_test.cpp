@@ -16,6 +16,7 @@
 
 #include "core/core.h"
 #include "input/input.h"
+#include "render/planes.h"
 #include "resources/resources.h"
 #include "video/video.h"
 
@@ -298,12 +299,18 @@ TEST(Spans, RestoreTypeChoosesTheFrameRestore) {
     EXPECT_EQ(tres, c.restaurados) << c.restore_type;
   }
   // A scroll plane that covers the whole screen repaints it: no restore.
-  scroll0_cubre_pantalla = [] { return true; };
+  iscroll[0].on = 1;
+  iscroll[0].an = 320;
+  iscroll[0].al = 200;
   std::memset(copia, 7, 320 * 200);
   mem[glob::restore_type] = old_restore_type = 1;
   hooks.restore_background();
   EXPECT_EQ(copia[0], 7);
-  scroll0_cubre_pantalla = nullptr;
+  // One pixel short of the screen, it does not.
+  iscroll[0].al = 199;
+  hooks.restore_background();
+  EXPECT_EQ(copia[0], 3);
+  iscroll[0] = IScroll{};
 }
 
 TEST(SetMode, ResetsSizeRegionBuffersAndFades) {
@@ -317,22 +324,21 @@ TEST(SetMode, ResetsSizeRegionBuffersAndFades) {
   mem[glob::video_modes + 3 * 5] = 400;
   mem[glob::video_modes + 3 * 5 + 1] = 300;
   mem[glob::video_modes + 3 * 5 + 2] = 123456;
-  static int paradas;
-  paradas = 0;
-  para_ventanas = [] { paradas++; };
   for (const Caso &c : casos) {
     region[0] = Region{5, 6, 7, 8};
     std::memset(copia, 9, static_cast<size_t>(vga_an) * vga_al);
     std::memset(copia2, 9, static_cast<size_t>(vga_an) * vga_al);
     volcado_parcial(1, 1, 2, 2);
+    iscroll[3].on = 1;  // windows without images or graphics: nothing to free
+    im7[9].on = 1;
     const bool cambia = c.modo == 640480 || c.modo == 320240 || c.modo == 123456;
     EXPECT_EQ(llama(bi_set_mode, {c.modo}), 0);
     EXPECT_EQ(vga_an, c.an) << c.modo;
     EXPECT_EQ(vga_al, c.al) << c.modo;
     if (!cambia) continue;
     EXPECT_EQ(vvga_an, c.an);
-    EXPECT_EQ(paradas, 1) << "scroll and mode-7 windows stopped";
-    paradas = 0;
+    EXPECT_EQ(iscroll[3].on, 0) << "scroll windows stopped";
+    EXPECT_EQ(im7[9].on, 0) << "mode-7 windows stopped";
     EXPECT_EQ((std::vector<int>{region[0].x0, region[0].x1, region[0].y0, region[0].y1}),
               (std::vector<int>{0, c.an, 0, c.al}));
     for (size_t i = 0; i < static_cast<size_t>(c.an) * c.al; i++) ASSERT_EQ(copia[i] | copia2[i], 0);

@@ -14,8 +14,6 @@
 #include "resources/resources.h"
 #include "video/video.h"
 
-// No scroll or mode-7 window exists until their painters are linked in.
-
 namespace {
 
 constexpr double RAD_A_ANGULO = 57295.77951;  // thousandths of a degree per radian
@@ -616,4 +614,7 @@ void pinta_pantalla() {
   }
 }
 
-void registra_render() { hooks.compose = pinta_pantalla; }
+void registra_render() {
+  hooks.compose = pinta_pantalla;
+  hooks_inicio.senos = init_sin_cos;
+}

@@ -287,7 +287,7 @@ void volcado(const uint8_t *buffer) {
 static void restaura_fondo() {
   const int32_t rt = mem[glob::restore_type];
   if (rt != 0 && rt != 1) return;
-  if (scroll0_cubre_pantalla && scroll0_cubre_pantalla()) return;  // it repaints every pixel
+  if (scroll0_cubre_pantalla()) return;  // it repaints every pixel
   if (old_restore_type == 0)
     restore(copia, copia2);
   else
@@ -307,7 +307,7 @@ static void presenta() {
       volcado_parcial(mem[i + loc::box_x0], mem[i + loc::box_y0], static_cast<int32_t>(w),
                       static_cast<int32_t>(h));
   }
-  if (vuelca_ventanas) vuelca_ventanas();
+  vuelca_ventanas();
   if (raton_pintado)
     volcado_parcial(raton_x0s, raton_y0s, raton_x1s - raton_x0s + 1, raton_y1s - raton_y0s + 1);
   vuelca_cajas_textos();
@@ -407,7 +407,7 @@ int32_t bi_set_mode() {
   svmode();
   dacout_speed = 0;
   set_dac();
-  if (para_ventanas) para_ventanas();
+  para_ventanas();
   region[0] = Region{0, vga_an, 0, vga_al};
   fade_on();
   return 0;

@@ -88,11 +88,6 @@ struct Shot {
 inline Shot shots[MAX_SHOTS];
 inline int nshots;
 
-// Set by the scroll and mode-7 planes once they exist (null until then):
-inline bool (*scroll0_cubre_pantalla)();  // scroll window 0 is active and covers the screen
-inline void (*para_ventanas)();           // set_mode: stop every scroll and mode-7 window
-inline void (*vuelca_ventanas)();         // record: for n = 0..9, the rectangles of active
-                                          // mode-7 window n, then scroll window n
 // Set by the text layer: makes the demo text (slot 256) active in the system
 // font, centred at the middle of the screen, or inactive.
 inline void (*texto_demo)(bool activo);
