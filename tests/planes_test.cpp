@@ -4,6 +4,7 @@
 // plane, hostile positions and sizes; the mode-7 ground, ceiling, outside
 // graphic, its sprites by depth and the sine tables.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "render/render.h"
 #include "resources/resources.h"
 #include "video/video.h"
+#include "kit/png_io.h"
 
 #include "support.h"
 
@@ -420,6 +422,36 @@ TEST_F(Planos, HostilePositionsAndSizesStayInsideTheBuffers) {
     mem[cam + loc::status] = ST_FREE;
     b[scroll_f::camera] = bloque_scroll(1)[scroll_f::camera] = 0;
   }
+}
+
+// The player itself: the window shifted frame by frame (frame 20) against
+// refresh_scroll's redraw (frame 21), as shots.
+TEST(PlanosJugados, ShiftedWindowEqualsItsRefreshInShots) {
+  const std::string dir = testing::TempDir(), res = std::string(DERAZ_BUILD_DIR) + "/resdata";
+  const std::string cmd = "cd " + res + " && " + DERAZ_BUILD_DIR + "/deraz --headless --frames 100" +
+                          " --shot 2:" + dir + "pl2.png --shot 20:" + dir + "pl20.png --shot 21:" + dir +
+                          "pl21.png " + DERAZ_BUILD_DIR + "/programs/sprite_planes.img";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  ASSERT_EQ(WEXITSTATUS(rc), 0);
+  kit::Picture a, b, c, front;
+  std::string err;
+  ASSERT_TRUE(kit::read_png(dir + "pl2.png", a, err)) << err;
+  ASSERT_TRUE(kit::read_png(dir + "pl20.png", b, err)) << err;
+  ASSERT_TRUE(kit::read_png(dir + "pl21.png", c, err)) << err;
+  ASSERT_TRUE(kit::read_png(std::string(DERAZ_TEST_DIR) + "/data/plane_front.png", front, err)) << err;
+  ASSERT_TRUE(b.paletted && c.paletted);
+  EXPECT_EQ(b.pixels, c.pixels) << "shifted image differs from the redraw";
+  EXPECT_NE(a.pixels, b.pixels) << "the window never moved";
+  // The camera left the foreground at (64, 27); it wraps (300x180 in 320x200).
+  ASSERT_EQ(b.width, AN);
+  for (int y = 0; y < AL; y++)
+    for (int x = 0; x < AN; x++) {
+      if (x >= 215 && x <= 222 && y >= 135 && y <= 142) continue;  // the walker
+      const uint8_t f = front.pixels[((27 + y) % 180) * 300 + (64 + x) % 300];
+      if (f) ASSERT_EQ(b.pixels[y * AN + x], f) << x << "," << y;
+      else ASSERT_GT(b.pixels[y * AN + x], 200) << x << "," << y;  // the background
+    }
 }
 
 // ------------------------------------------------------------ mode 7 ---
