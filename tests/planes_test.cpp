@@ -454,6 +454,38 @@ TEST(PlanosJugados, ShiftedWindowEqualsItsRefreshInShots) {
     }
 }
 
+// The demo's window scene from its recorded keys, headless, played twice:
+// the replays agree frame for frame, the arrow keys move the scroll window,
+// and the mode-7 field fills the lines below its horizon.
+TEST(PlanosJugados, DemoWindowSceneReplaysFromRecordedKeys) {
+  const std::string dir = testing::TempDir(), demo = std::string(DERAZ_BUILD_DIR) + "/demo";
+  kit::Picture f[2][3];
+  const int frames[3] = {40, 89, 150};
+  for (int vez = 0; vez < 2; vez++) {
+    std::string cmd = "cd " + demo + " && ../deraz --headless --frames 160 --input keys.txt";
+    for (int k = 0; k < 3; k++)
+      cmd += " --shot " + std::to_string(frames[k]) + ":" + dir + "demo" + std::to_string(vez) + "_" +
+             std::to_string(k) + ".png";
+    const int rc = std::system((cmd + " demo.img").c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    ASSERT_EQ(WEXITSTATUS(rc), 26);  // ended by --frames, as a closed window
+    std::string err;
+    for (int k = 0; k < 3; k++)
+      ASSERT_TRUE(kit::read_png(dir + "demo" + std::to_string(vez) + "_" + std::to_string(k) + ".png", f[vez][k], err))
+          << err;
+  }
+  for (int k = 0; k < 3; k++) EXPECT_EQ(f[0][k].pixels, f[1][k].pixels) << "frame " << frames[k];
+  // The scroll window (lines 20..119, below the title) moved between the shots.
+  auto ventana = [&](int k) {
+    return std::vector<uint8_t>(f[0][k].pixels.begin() + 20 * AN, f[0][k].pixels.begin() + 120 * AN);
+  };
+  EXPECT_NE(ventana(0), ventana(1));
+  EXPECT_NE(ventana(1), ventana(2));
+  // Mode-7 window at line 124, horizon 16: every pixel below it is ground.
+  for (int k = 0; k < 3; k++)
+    for (int i = (124 + 16) * AN; i < AN * AL; i++) ASSERT_NE(f[0][k].pixels[i], 0) << frames[k] << ":" << i;
+}
+
 // ------------------------------------------------------------ mode 7 ---
 
 int32_t arranca_m7(std::initializer_list<int32_t> args) {
