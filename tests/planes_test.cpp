@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "builtins/builtins.h"
 #include "collision/collision.h"
 #include "core/builtin_list.h"
 #include "core/core.h"
@@ -549,6 +550,69 @@ TEST_F(Planos, GroundBelowTheHorizonCeilingAboveIt) {
   bloque_m7(0)[m7_f::height] = 0;  // no ground at all
   pinta_m7(0);
   for (uint8_t p : pantalla) ASSERT_EQ(p, FONDO);
+}
+
+// The ground as the fixed-point rule draws it, pixel by pixel, for a camera
+// at (x, y) with no resolution, into a full-screen window.
+std::vector<uint8_t> suelo_de_referencia(int32_t x, int32_t y, int32_t angle, const std::vector<uint8_t> &g,
+                                         int64_t W, int64_t H, const std::vector<uint8_t> &ext, int64_t EW, int64_t EH) {
+  std::vector<uint8_t> v(AN * AL, FONDO);
+  const int32_t *b = bloque_m7(0);
+  int64_t a = angle;
+  while (a > 360000) a -= 360000;
+  while (a < 0) a += 360000;
+  const int64_t ai = a * 4096 / 360000;
+  const int64_t d = int64_t{b[m7_f::distance]} * 65536;
+  const int64_t vx = int64_t{x} * 65536 - get_distx(static_cast<int32_t>(a), static_cast<int32_t>(d));
+  const int64_t vy = int64_t{y} * 65536 - get_disty(static_cast<int32_t>(a), static_cast<int32_t>(d));
+  const int64_t F = (int64_t{AN} * b[m7_f::focus] / 320) * 65536, HW = -(int64_t{AN / 2} * 65536);
+  const int64_t h = b[m7_f::height];
+  for (int L = 0; L < AL; L++) {
+    const int64_t E = b[m7_f::horizon] - 1 - L;
+    if (h > 0 ? E >= 0 : E <= 0) continue;
+    const int64_t dist = -(h * 16384) / E;
+    const int64_t ds = (seno[ai] * dist) >> 24, dc = (coseno[ai] * dist) >> 24;
+    int64_t u = vx + ((dc * F) >> 16) + ((ds * HW) >> 16), w = vy + ((dc * HW) >> 16) - ((ds * F) >> 16);
+    for (int i = 0; i < AN; i++, u += ds, w += dc) {
+      const int64_t mx = u >> 16, my = w >> 16;
+      uint8_t c = static_cast<uint8_t>(b[m7_f::color]);
+      if (mx >= 0 && mx < W && my >= 0 && my < H)
+        c = g[my * W + mx];
+      else if (!ext.empty())
+        c = ext[(my & (EH - 1)) * EW + (mx & (EW - 1))];
+      v[L * AN + i] = c;
+    }
+  }
+  return v;
+}
+
+TEST_F(Planos, GroundIsTheFixedPointRulePixelForPixel) {
+  std::vector<uint8_t> suelo(97 * 61), fuera(16 * 8);
+  for (int i = 0; i < 97 * 61; i++) suelo[i] = static_cast<uint8_t>(1 + i % 200);
+  for (int i = 0; i < 16 * 8; i++) fuera[i] = static_cast<uint8_t>(201 + i % 50);
+  grafico(1, 97, 61, [&](int x, int y) { return suelo[y * 97 + x]; });
+  grafico(2, 16, 8, [&](int x, int y) { return fuera[y * 16 + x]; });
+  uint32_t r = 4242;
+  auto azar = [&](int32_t lo, int32_t hi) {
+    r = r * 1103515245u + 12345u;
+    return lo + static_cast<int32_t>((r >> 8) % static_cast<uint32_t>(hi - lo + 1));
+  };
+  for (int vez = 0; vez < 120; vez++) {
+    const bool con_fuera = vez % 2;
+    ASSERT_EQ(arranca_m7({0, FICHERO, 1, con_fuera ? 2 : 0, 0, azar(-20, 220)}), 0);
+    int32_t *b = bloque_m7(0);
+    b[m7_f::height] = azar(1, 200) * (vez % 3 ? 1 : -1);
+    b[m7_f::distance] = azar(0, 200);
+    b[m7_f::focus] = azar(30, 700);
+    b[m7_f::color] = azar(0, 255);
+    const int32_t x = azar(-300, 400), y = azar(-300, 400), angle = azar(-720000, 720000);
+    int32_t c = camara_m7(x, y, angle);
+    pantalla.assign(AN * AL, FONDO);
+    pinta_m7(0);
+    ASSERT_EQ(pantalla, suelo_de_referencia(x, y, angle, suelo, 97, 61, con_fuera ? fuera : std::vector<uint8_t>{}, 16, 8))
+        << "trial " << vez;
+    mem[c + loc::status] = ST_FREE;
+  }
 }
 
 TEST_F(Planos, OutsideGraphicOnlyWithPowerOfTwoSides) {

@@ -54,6 +54,32 @@ int64_t trunca_f(float v) {
   return static_cast<int64_t>(std::clamp(v, -9.0e15f, 9.0e15f));
 }
 
+__int128 div_abajo(__int128 x, __int128 y) {  // y > 0
+  __int128 q = x / y;
+  return (x % y != 0 && x < 0) ? q - 1 : q;
+}
+__int128 div_arriba(__int128 x, __int128 y) {  // y > 0
+  __int128 q = x / y;
+  return (x % y != 0 && x > 0) ? q + 1 : q;
+}
+
+// Pixels a..b-1 of 0..n whose coordinate c0 + i * d (16.16) lies in 0..lim-1.
+void dentro(__int128 c0, __int128 d, __int128 lim, int64_t n, int64_t &a, int64_t &b) {
+  __int128 lo, hi;
+  if (d == 0) {
+    lo = 0;
+    hi = (c0 >= 0 && c0 < lim) ? n - 1 : -1;
+  } else if (d > 0) {
+    lo = div_arriba(-c0, d);
+    hi = div_abajo(lim - 1 - c0, d);
+  } else {
+    lo = div_arriba(c0 - lim + 1, -d);
+    hi = div_abajo(c0, -d);
+  }
+  a = static_cast<int64_t>(std::clamp<__int128>(lo, 0, n));
+  b = static_cast<int64_t>(std::clamp<__int128>(hi + 1, a, n));
+}
+
 // The ground of window n seen from (vx, vy), 16.16 map pixels, looking at
 // angle index ai (1/4096 of a turn).
 void pinta_modo7(int n, int64_t vx, int64_t vy, int32_t ai) {
@@ -81,19 +107,35 @@ void pinta_modo7(int n, int64_t vx, int64_t vy, int32_t ai) {
     const int64_t salta = cx0 - m.x;
     __int128 u = vx + ((dc * F) >> 16) + ((ds * HW) >> 16) + ds * salta;
     __int128 v = vy + ((dc * HW) >> 16) - ((ds * F) >> 16) + dc * salta;
-    uint64_t uu = static_cast<uint64_t>(envuelve64(u)), vv = static_cast<uint64_t>(envuelve64(v));
-    const uint64_t du = static_cast<uint64_t>(envuelve64(ds)), dv = static_cast<uint64_t>(envuelve64(dc));
     uint8_t *d = copia + y * vga_an + cx0;
     const int64_t cuenta = cx1 - cx0;
-    for (int64_t i = 0; i < cuenta; i++, uu += du, vv += dv) {
-      const int64_t mx = static_cast<int64_t>(uu) >> FIX_BITS, my = static_cast<int64_t>(vv) >> FIX_BITS;
-      if (static_cast<uint64_t>(mx) < W && static_cast<uint64_t>(my) < H)
-        d[i] = suelo[static_cast<uint64_t>(my) * W + static_cast<uint64_t>(mx)];
-      else if (ext)
-        d[i] = ext[(my & my_ext) * ew + (mx & mx_ext)];
-      else
-        d[i] = color;
-    }
+    const uint64_t du = static_cast<uint64_t>(envuelve64(ds)), dv = static_cast<uint64_t>(envuelve64(dc));
+    // Any pixels i0..i1-1 by the whole rule; 64-bit stepping wraps as the
+    // 32-bit original did on absurd blocks, and stays in the buffers all the same.
+    auto general = [&](int64_t i0, int64_t i1) {
+      uint64_t uu = static_cast<uint64_t>(envuelve64(u + ds * i0));
+      uint64_t vv = static_cast<uint64_t>(envuelve64(v + dc * i0));
+      for (int64_t i = i0; i < i1; i++, uu += du, vv += dv) {
+        const int64_t mx = static_cast<int64_t>(uu) >> FIX_BITS, my = static_cast<int64_t>(vv) >> FIX_BITS;
+        if (static_cast<uint64_t>(mx) < W && static_cast<uint64_t>(my) < H)
+          d[i] = suelo[static_cast<uint64_t>(my) * W + static_cast<uint64_t>(mx)];
+        else if (ext)
+          d[i] = ext[(my & my_ext) * ew + (mx & mx_ext)];
+        else
+          d[i] = color;
+      }
+    };
+    // The stretch of the line over the ground graphic, found exactly, takes
+    // the loop without tests: one step, one lookup, one store a pixel.
+    int64_t a0, b0, a1, b1;
+    dentro(u, ds, static_cast<__int128>(W) << FIX_BITS, cuenta, a0, b0);
+    dentro(v, dc, static_cast<__int128>(H) << FIX_BITS, cuenta, a1, b1);
+    const int64_t a = std::max(a0, a1), b = std::max(a, std::min(b0, b1));
+    general(0, a);
+    uint64_t uu = static_cast<uint64_t>(envuelve64(u + ds * a)), vv = static_cast<uint64_t>(envuelve64(v + dc * a));
+    for (int64_t i = a; i < b; i++, uu += du, vv += dv)
+      d[i] = suelo[(vv >> FIX_BITS) * W + (uu >> FIX_BITS)];
+    general(b, cuenta);
   }
 }
 
