@@ -369,6 +369,12 @@ TEST_F(Planos, CollisionAndOutRegionSeeProcessesThroughTheirPlane) {
   mem[en_pantalla + loc::x] = 450;  // its map position is nowhere near on screen
   mem[en_plano + loc::idscan] = 0;
   EXPECT_EQ(llama(bi_collision, {7}), 0);
+  // The pointer over the plane process's screen position (70, 70) finds it.
+  mem[glob::mouse + mouse_f::x] = 71;
+  mem[glob::mouse + mouse_f::y] = 69;
+  EXPECT_EQ(llama(bi_collision, {0}), en_plano);
+  mem[glob::mouse + mouse_f::x] = 451;  // its map position is not the screen's
+  EXPECT_EQ(llama(bi_collision, {0}), 0);
   region[6] = Region{60, 70, 60, 70};
   EXPECT_EQ(llama(bi_out_region, {en_plano, 6}), 0);
   region[6] = Region{100, 110, 60, 70};
