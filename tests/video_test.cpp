@@ -39,7 +39,6 @@ void prepara() {
   opt.headless = true;
   opt.diagnostics = true;
   vga_an = 320, vga_al = 200;
-  registra_subsistemas();
   inicializacion();
 }
 
@@ -293,7 +292,7 @@ TEST(Spans, RestoreTypeChoosesTheFrameRestore) {
     init_volcado();
     volcado_parcial(10, 10, 2, 2);
     mem[glob::restore_type] = old_restore_type = c.restore_type;
-    hooks.restore_background();
+    restaura_fondo();
     int tres = 0;
     for (int i = 0; i < 320 * 200; i++) tres += copia[i] == 3;
     EXPECT_EQ(tres, c.restaurados) << c.restore_type;
@@ -304,11 +303,11 @@ TEST(Spans, RestoreTypeChoosesTheFrameRestore) {
   iscroll[0].al = 200;
   std::memset(copia, 7, 320 * 200);
   mem[glob::restore_type] = old_restore_type = 1;
-  hooks.restore_background();
+  restaura_fondo();
   EXPECT_EQ(copia[0], 7);
   // One pixel short of the screen, it does not.
   iscroll[0].al = 199;
-  hooks.restore_background();
+  restaura_fondo();
   EXPECT_EQ(copia[0], 3);
   iscroll[0] = IScroll{};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 // ---------------------------------------------------------------- memory ----
 
@@ -131,11 +132,47 @@ inline bool es_id(int32_t v) {
 // before they are followed.
 inline bool en_tabla(int32_t v) { return v >= id_init && v <= id_end; }
 
-// Record allocation for CALL (copies the template) and CLONE (copies `from`).
-// Both end the program through exer(2) when the table is full.
-int32_t nuevo_proceso_call();
+// First free record at or after `from`, extending the table when needed;
+// ends the program through exer(2) when the table is full.
+int32_t busca_libre(int32_t from);
+
+// Record for CALL: a copy of the template's public words. While the table is
+// dense (no free record) it goes right after the last one, otherwise in the
+// first free record. Inline: every function call of the game comes here.
+inline int32_t nuevo_proceso_call() {
+  const int32_t len = iloc_len, fin = id_end;
+  const int32_t antes = procesos++;
+  int32_t i;
+  if (id_start + (antes - 1) * len == fin && fin + len <= imem_max - len) [[likely]]
+    id_end = i = fin + len;
+  else
+    i = busca_libre(id_start + (antes - 1) * len == fin ? fin + len : id_start);
+  int32_t *const m = mem;
+  std::memcpy(&m[i], &m[iloc], static_cast<size_t>(iloc_pub_len) * 4);
+  m[i + loc::id] = i;
+  return i;
+}
+
+// Record for CLONE: a copy of every word of `from`, in the first free record.
 int32_t nuevo_proceso_clone(int32_t from);
-void enlaza_proceso(int32_t n, int32_t c, bool call_form);
+
+// Links the new record n as the youngest child of c; the call form also
+// makes c its caller, the clone form clears the links copied from c.
+inline void enlaza_proceso(int32_t n, int32_t c, bool call_form) {
+  int32_t *const m = mem;
+  const int32_t hermano = m[c + loc::son];
+  m[n + loc::bigbro] = hermano;
+  if (hermano != 0 && en_tabla(hermano)) m[hermano + loc::smallbro] = n;
+  m[c + loc::son] = n;
+  m[n + loc::father] = c;
+  if (call_form) {
+    m[n + loc::caller] = c;
+  } else {
+    m[n + loc::caller] = 0;
+    m[n + loc::smallbro] = 0;
+    m[n + loc::son] = 0;
+  }
+}
 void elimina_proceso(int32_t p);
 
 // --------------------------------------------------------------- start-up ---
@@ -185,7 +222,8 @@ int deraz_main(int argc, char **argv);
 [[noreturn]] void exer(int code, const char *why = nullptr);
 // Ends the process with `code` after restoring the host state (used by exit).
 [[noreturn]] void termina(int code);
-// Fuzzers set this to leave a run without ending the process; it must not return.
+// The one seam for tests: the fuzzers set this to leave a run without ending
+// the process (it must not return). Null in the player.
 inline void (*en_termina)(int code) = nullptr;
 // Leaves the start directory as it was and ends the process.
 void vuelve_a_qorpath();
@@ -224,16 +262,6 @@ void actualiza_pila(int32_t p, int32_t v);
 void libera_pilas();  // frees every saved stack (start-up and exit)
 void libera_pila_de(int32_t p);  // frees p's saved stack, if any
 
-// String helpers shared with the string built-ins. A string value of
-// 0..255 is one character; anything else is the word index of its text.
-// Every helper bounds its access to the game's memory.
-int32_t string_len(int32_t s);
-// Capacity in bytes of the string whose text is at word `w` (text length it can
-// hold, not counting the zero), bounded by the end of game memory.
-int32_t string_capacity(int32_t w);
-// Copies string or character `s` into the string at `dst`, truncating at its capacity.
-void string_copy(int32_t dst, int32_t s);
-
 // A memory violation of the game ends it like a fatal error.
 [[noreturn]] void fallo_memoria(const char *what, int64_t addr);
 
@@ -262,56 +290,6 @@ int32_t get_reloj();
 void mainloop();
 void frame_start();
 void frame_end();
-
-// Hooks filled by later subsystems; each is called from the frame cycle.
-struct FrameHooks {
-  void (*poll_input)() = nullptr;          // frame_start: events
-  void (*read_mouse)() = nullptr;          // frame_start: mouse block
-  void (*move_pointer)() = nullptr;        // frame_end: warp the pointer
-  void (*restore_background)() = nullptr;  // frame_end: restore copia
-  void (*mode8)() = nullptr;               // frame_end: mode-8 objects and engine
-  void (*compose)() = nullptr;             // frame_end: paint-order loop
-  void (*demo_text)() = nullptr;           // frame_end: demo text
-  void (*palette_step)() = nullptr;        // frame_end: fade step
-  void (*present)() = nullptr;             // frame_end: present and record boxes
-  void (*in_splash)() = nullptr;           // mainloop: polls input while the splash lasts
-  bool (*splash_active)() = nullptr;
-};
-inline FrameHooks hooks;
-
-// Steps of inicializacion that belong to other subsystems, in start-up order.
-struct InitHooks {
-  void (*teclado)() = nullptr;         // keyboard and joystick (before interprete)
-  void (*pantalla)() = nullptr;        // copia, copia2, memory blocks, ghost table
-  void (*graficos)() = nullptr;        // slot 0 code table, fonts, texts, drawings
-  void (*semilla)() = nullptr;         // random seed
-  void (*modo_video)() = nullptr;      // open the video mode
-  void (*raton)() = nullptr;           // cursor from the mouse block
-  void (*paleta)() = nullptr;          // palette and fade state
-  void (*senos)() = nullptr;           // sine and cosine tables
-  void (*paleta_sistema)() = nullptr;  // the built-in system palette
-  void (*salida)() = nullptr;          // screen output
-  void (*ficheros)() = nullptr;        // open files, sounds, songs, sound device
-};
-inline InitHooks hooks_inicio;
-
-// Steps of the ways out that belong to other subsystems.
-struct ExitHooks {
-  void (*fundido)() = nullptr;   // finalizacion: fade the picture out
-  void (*rvmode)() = nullptr;    // restore the text video mode (close the window)
-  void (*teclado)() = nullptr;   // restore the keyboard
-  void (*ficheros)() = nullptr;  // finalizacion: close the game's files
-};
-inline ExitHooks hooks_salida;
-
-// A subsystem's own command-line options: returns true when argv[i] (and any
-// value, advancing i) was one of them.
-inline bool (*extra_opcion)(int argc, char **argv, int &i) = nullptr;
-
-// Every subsystem registers its hooks here (subsystems.cpp).
-void registra_subsistemas();
-// Mode-8 object destruction, set by that engine.
-inline void (*destruye_objeto_m8)(int32_t index) = nullptr;
 
 // ---------------------------------------------------------------- built-ins -
 

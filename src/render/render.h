@@ -40,7 +40,6 @@ void put_sprite(int32_t file, int32_t graph, int32_t x, int32_t y, int32_t angle
 void save_region();
 // Paints every screen layer in depth order; run once per displayed frame.
 void pinta_pantalla();
-void registra_render();          // the paint order as the frame cycle's compose step
 
 inline bool sprite_pintado;      // the last painter call wrote into its target's clip
 

@@ -12,21 +12,7 @@
 global f                          ; the collection
 global cam                        ; the camera process
 global n                          ; frames of main so far
-local ca
-local cb
-local cc
-
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
+.include "check.inc"
 
 process main()
     push f
