@@ -15,7 +15,7 @@
 #include "input/input.h"
 #include "platform/platform.h"
 #include "render/planes.h"
-#include "render/texts.h"
+#include "render/text_layer.h"
 #include "resources/resources.h"
 #include "video/video.h"
 
