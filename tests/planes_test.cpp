@@ -42,6 +42,7 @@ class Planos : public testing::Test {
     vga_an = AN;
     vga_al = AL;
     juego_de_prueba();
+    suelta_pantalla_y_graficos();  // the test brings its own
     init_sin_cos();
     reinicia_ventanas();
     pantalla.assign(AN * AL, FONDO);
@@ -785,7 +786,7 @@ TEST_F(Planos, HostileMode7BlocksStayInsideTheBuffers) {
     b[m7_f::horizon] = v;
     b[m7_f::focus] = v;
     mem[c + loc::x] = v;
-    mem[c + loc::y] = -v;
+    mem[c + loc::y] = ~v;
     mem[c + loc::angle] = v;
     mem[c + loc::resolution] = v;
     mem[q + loc::x] = v / 2;

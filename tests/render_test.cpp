@@ -38,6 +38,7 @@ class Render : public testing::Test {
     vga_an = AN;
     vga_al = AL;
     juego_de_prueba();
+    suelta_pantalla_y_graficos();  // the test brings its own
     pantalla.assign(AN * AL, 0);
     fondo.assign(AN * AL, 0);
     copia = pantalla.data();
