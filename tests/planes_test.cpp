@@ -468,9 +468,9 @@ TEST(PlanosJugados, ShiftedWindowEqualsItsRefreshInShots) {
 TEST(PlanosJugados, DemoWindowSceneReplaysFromRecordedKeys) {
   const std::string dir = testing::TempDir(), demo = std::string(DERAZ_BUILD_DIR) + "/demo";
   kit::Picture f[2][3];
-  const int frames[3] = {40, 89, 150};
+  const int frames[3] = {110, 159, 220};  // after the opening animation and Space at 80
   for (int vez = 0; vez < 2; vez++) {
-    std::string cmd = "cd " + demo + " && ../deraz --headless --frames 160 --input keys.txt";
+    std::string cmd = "cd " + demo + " && ../deraz --headless --frames 230 --input keys.txt";
     for (int k = 0; k < 3; k++)
       cmd += " --shot " + std::to_string(frames[k]) + ":" + dir + "demo" + std::to_string(vez) + "_" +
              std::to_string(k) + ".png";
