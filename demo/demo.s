@@ -7,11 +7,17 @@
 ; band, stars knocked back when a rocket touches them (collision) and
 ; swelling under the pointer, a translucent glow following the pointer (a
 ; drawing), the mouse pointer as a graphic, all behind a slow palette
-; fade-in. Every process takes z from its screen y, so lower means nearer. Runs until the window is closed.
+; fade-in. Every process takes z from its screen y, so lower means nearer.
+; After 300 frames, or when Space is pressed, the window scene follows: a
+; two-plane scroll window (hills over a night sky, parallax) following a ball
+; the arrow keys move inside a region, above a mode-7 field with stars and
+; planets standing on it, seen from a camera driving round it. Runs until the
+; window is closed.
 ; Files (from the start directory): demo.pal, demo.fnt and demo.fpg, codes:
 ; 1 background, 2 ball, 3 star, 4 ring, 5 planet, 6 pointer, 7..11 a rocket
-; facing east, north-east, north, south and south-east. Sound and the
-; opening animation: demo.mod, bounce.wav, hit.wav, engine.wav, intro.fli.
+; facing east, north-east, north, south and south-east, 12 hills, 13 night
+; sky, 14 field, 15 water. Sound and the opening animation: demo.mod,
+; bounce.wav, hit.wav, engine.wav, intro.fli.
 .maxprocs 64
 
 global f = 0                      ; the collection's file number
@@ -258,7 +264,192 @@ idle:
     addk 24
     callbpop move_draw
     frame
-    jmp idle
+    pushg t                       ; the window scene after 300 frames, or on Space
+    push 300
+    eq
+    push 57
+    callb key
+    or
+    jfalse idle
+
+    ; The window scene: a two-plane scroll window over the upper part, its
+    ; camera the ball the arrow keys move (held inside region 2), and a
+    ; mode-7 field below with stars and planets standing on it.
+    callbpop let_me_alone
+    push 0
+    callbpop delete_text
+    push -1
+    callbpop delete_draw
+    callbpop clear_screen
+    push4 1, 0, 0, 320            ; define_region(1, 0, 0, 320, 120): the scroll window
+    push 120
+    callbpop define_region
+    push4 2, 100, 30, 120         ; region 2: where the ball moves without scrolling
+    push 60
+    callbpop define_region
+    push4 3, 0, 124, 320          ; region 3: the mode-7 window
+    push 76
+    callbpop define_region
+    push 0                        ; start_scroll(0, f, hills, sky, region 1, sky wraps across)
+    pushg f
+    push4 12, 13, 1, 4
+    callbpop start_scroll
+    push scroll[0].region1
+    push 2
+    assignpop
+    push scroll[0].ratio          ; the sky moves a third as far as the hills
+    push 300
+    assignpop
+    push scroll[0].camera
+    push2 80, 150
+    call hero
+    assignpop
+    push 0                        ; start_mode7(0, f, field, water, region 3, horizon 16)
+    pushg f
+    push4 14, 15, 3, 16
+    callbpop start_mode7
+    push m7[0].camera
+    call rover
+    assignpop
+    push m7[0].color
+    push 1
+    assignpop
+    push i
+    push 0
+    assignpop
+standers:
+    pushg i
+    push 8
+    lt
+    jfalse standers_done
+    pushg i                       ; stander(40 + 58 (i % 4), 60 + 120 (i / 4), 3 + 2 (i % 2))
+    push 4
+    mod
+    mulk 58
+    addk 40
+    pushg i
+    push 4
+    quot
+    mulk 120
+    addk 60
+    pushg i
+    push 2
+    mod
+    mulk 2
+    addk 3
+    call stander
+    pop
+    push i
+    postinc
+    pop
+    jmp standers
+standers_done:
+    pushg fnt
+    push3 4, 2, 0
+    push "ARROW KEYS MOVE THE BALL"
+    callbpop write
+scene2:
+    push t
+    postinc
+    pop
+    frame
+    jmp scene2
+end
+
+; v held inside lo..hi.
+function limit(ph, dx, dy)
+    pushl ph
+    pushl dx
+    lt
+    jfalse limit_hi
+    pushl dx
+    retval
+limit_hi:
+    pushl ph
+    pushl dy
+    gt
+    jfalse limit_in
+    pushl dy
+    retval
+limit_in:
+    pushl ph
+    retval
+end
+
+; The ball of the scroll window, in map coordinates, moved 3 pixels a frame
+; by the arrow keys and kept on the 640x240 map.
+process hero(x, y)
+    pushladdr ctype
+    push 1
+    assignpop
+    pushladdr file
+    pushg f
+    assignpop
+    pushladdr graph
+    push 2
+    assignpop
+walk:
+    pushladdr x                   ; x = limit(x + 3 (right - left), 8, 631)
+    pushl x
+    push 77
+    callb key
+    push 75
+    callb key
+    sub
+    mulk 3
+    add
+    push2 8, 631
+    call limit
+    assignpop
+    pushladdr y                   ; y = limit(y + 3 (down - up), 8, 231)
+    pushl y
+    push 80
+    callb key
+    push 72
+    callb key
+    sub
+    mulk 3
+    add
+    push2 8, 231
+    call limit
+    assignpop
+    frame
+    jmp walk
+end
+
+; The mode-7 camera: drives round the field, turning 0.8 degrees a frame.
+process rover()
+    pushladdr x
+    push 128
+    assignpop
+    pushladdr y
+    push 271
+    assignpop
+roll:
+    pushladdr angle
+    push 800
+    adda
+    pop
+    push 2
+    callbpop advance
+    frame
+    jmp roll
+end
+
+; A graphic standing on the mode-7 field at map (x, y).
+process stander(x, y, graph)
+    pushladdr ctype
+    push 2
+    assignpop
+    pushladdr file
+    pushg f
+    assignpop
+    pushladdr height
+    push 0
+    assignpop
+stand:
+    frame
+    jmp stand
 end
 
 ; A ball of the carousel at phase ph: it goes round an ellipse; its depth d

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 
 #include "core/core.h"
 #include "resources/resources.h"
+#include "video/video.h"
 
 // Layout of the empty test program: template, code and end of the image.
 constexpr int32_t TEMPLATE = 1600, CODE = 1700, IMAGE_END = 4000;
@@ -44,6 +46,15 @@ inline void juego_de_prueba() {
   opt.headless = true;
   inicializacion();
   id = id_start;
+}
+
+// Frees what the start-up made that a test then replaces with its own: the
+// frame buffers and the graphic tables (file 0's code table).
+inline void suelta_pantalla_y_graficos() {
+  std::free(copia);
+  std::free(copia2);
+  copia = copia2 = nullptr;
+  libera_recursos();
 }
 
 // Calls a built-in handler with the given arguments on the interpreter stack.

@@ -16,6 +16,7 @@
 
 #include "core/core.h"
 #include "input/input.h"
+#include "render/planes.h"
 #include "resources/resources.h"
 #include "video/video.h"
 
@@ -291,6 +292,19 @@ TEST(Spans, RestoreTypeChoosesTheFrameRestore) {
     for (int i = 0; i < 320 * 200; i++) tres += copia[i] == 3;
     EXPECT_EQ(tres, c.restaurados) << c.restore_type;
   }
+  // A scroll plane that covers the whole screen repaints it: no restore.
+  iscroll[0].on = 1;
+  iscroll[0].an = 320;
+  iscroll[0].al = 200;
+  std::memset(copia, 7, 320 * 200);
+  mem[glob::restore_type] = old_restore_type = 1;
+  restaura_fondo();
+  EXPECT_EQ(copia[0], 7);
+  // One pixel short of the screen, it does not.
+  iscroll[0].al = 199;
+  restaura_fondo();
+  EXPECT_EQ(copia[0], 3);
+  iscroll[0] = IScroll{};
 }
 
 TEST(SetMode, ResetsSizeRegionBuffersAndFades) {
@@ -309,12 +323,16 @@ TEST(SetMode, ResetsSizeRegionBuffersAndFades) {
     std::memset(copia, 9, static_cast<size_t>(vga_an) * vga_al);
     std::memset(copia2, 9, static_cast<size_t>(vga_an) * vga_al);
     volcado_parcial(1, 1, 2, 2);
+    iscroll[3].on = 1;  // windows without images or graphics: nothing to free
+    im7[9].on = 1;
     const bool cambia = c.modo == 640480 || c.modo == 320240 || c.modo == 123456;
     EXPECT_EQ(llama(bi_set_mode, {c.modo}), 0);
     EXPECT_EQ(vga_an, c.an) << c.modo;
     EXPECT_EQ(vga_al, c.al) << c.modo;
     if (!cambia) continue;
     EXPECT_EQ(vvga_an, c.an);
+    EXPECT_EQ(iscroll[3].on, 0) << "scroll windows stopped";
+    EXPECT_EQ(im7[9].on, 0) << "mode-7 windows stopped";
     EXPECT_EQ((std::vector<int>{region[0].x0, region[0].x1, region[0].y0, region[0].y1}),
               (std::vector<int>{0, c.an, 0, c.al}));
     for (size_t i = 0; i < static_cast<size_t>(c.an) * c.al; i++) ASSERT_EQ(copia[i] | copia2[i], 0);

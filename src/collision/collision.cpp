@@ -14,8 +14,6 @@
 #include "resources/resources.h"
 #include "video/video.h"
 
-// No scroll plane is active until the scroll planes are linked in.
-
 namespace {
 
 constexpr int32_t VUELTA = 360000;      // a full turn in thousandths of a degree

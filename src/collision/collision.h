@@ -37,8 +37,7 @@ struct PlanoScroll {
   int32_t x, y, an, al;          // screen window, pixels
   int32_t scroll_x, scroll_y;    // map position at the window's origin
 };
-// Plane n (0..9) when it is active. The scroll planes define it; until they
-// are built no plane is active (render/scroll.cpp).
+// Plane n (0..9) when scroll window n is active (render/scroll.cpp).
 bool plano_scroll(int n, PlanoScroll &pl);
 
 // Selects and resolves the graphic of process q (direction table included,

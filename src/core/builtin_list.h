@@ -44,8 +44,8 @@
   H(1, key, 1, "input/input.cpp") \
   H(2, load_pal, 1, "resources/graphic_files.cpp") \
   H(3, load_fpg, 1, "resources/graphic_files.cpp") \
-  N(4, start_scroll, 6, "render/scroll.cpp") \
-  N(5, stop_scroll, 1, "render/scroll.cpp") \
+  H(4, start_scroll, 6, "render/scroll.cpp") \
+  H(5, stop_scroll, 1, "render/scroll.cpp") \
   H(6, out_region, 2, "collision/collision.cpp") \
   H(7, graphic_info, 3, "collision/collision.cpp") \
   H(8, collision, 1, "collision/collision.cpp") \
@@ -88,14 +88,14 @@
   H(45, end_fli, 0, "audio/fli.cpp") \
   H(46, reset_fli, 0, "audio/fli.cpp") \
   N(47, system, 1, "none") \
-  N(48, refresh_scroll, 1, "render/scroll.cpp") \
+  H(48, refresh_scroll, 1, "render/scroll.cpp") \
   H(49, fget_dist, 4, "builtins/math.cpp") \
   H(50, fget_angle, 4, "builtins/math.cpp") \
   H(51, play_cd, 2, "audio/sound.cpp") \
   H(52, stop_cd, 0, "audio/sound.cpp") \
   H(53, is_playing_cd, 0, "audio/sound.cpp") \
-  N(54, start_mode7, 6, "render/mode7.cpp") \
-  N(55, stop_mode7, 1, "render/mode7.cpp") \
+  H(54, start_mode7, 6, "render/mode7.cpp") \
+  H(55, stop_mode7, 1, "render/mode7.cpp") \
   H(56, advance, 1, "builtins/math.cpp") \
   H(57, abs, 1, "builtins/math.cpp") \
   H(58, fade_on, 0, "video/palette.cpp") \
@@ -104,7 +104,7 @@
   H(61, sqrt, 1, "builtins/math.cpp") \
   H(62, pow, 2, "builtins/math.cpp") \
   H(63, map_block_copy, 9, "builtins/graphics.cpp") \
-  N(64, move_scroll, 1, "render/scroll.cpp") \
+  H(64, move_scroll, 1, "render/scroll.cpp") \
   H(65, near_angle, 3, "builtins/math.cpp") \
   H(66, let_me_alone, 0, "core/scheduler.cpp") \
   H(67, exit, 2, "core/scheduler.cpp") \

@@ -16,6 +16,7 @@
 #include "core/core.h"
 #include "input/input.h"
 #include "platform/platform.h"
+#include "render/planes.h"
 #include "render/text_layer.h"
 #include "resources/resources.h"
 #include "video/video.h"
@@ -269,6 +270,7 @@ void inicializacion() {
   nomitidos = 0;
   frames_run = 0;
 
+  init_sin_cos();  // mode 7's sine and cosine tables
   instala_paleta_sistema();
 
   packfile[0] = 0;

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "render/fixed.h"
+#include "render/planes.h"
 #include "video/video.h"
 
 inline int32_t clipx0, clipy0;   // clip rectangle, inclusive corner
@@ -146,20 +147,6 @@ void vuelca_cajas_textos();
 // Box of the mouse pointer as painted this frame, for the dirty list.
 inline bool raton_pintado;       // the pointer painted something this frame
 inline int32_t raton_x0s, raton_y0s, raton_x1s, raton_y1s;  // inclusive corners
-
-// Scroll and mode-7 windows as layers of the paint order. Until their
-// painters are built in no window is ever active (render/scroll.cpp, render/mode7.cpp).
-bool scroll_activo(int n);       // window n (0..9) is started
-bool scroll0_cubre_pantalla();   // scroll window 0 is active and covers the whole screen
-void para_ventanas();            // set_mode: stops every scroll and mode-7 window
-// Records as dirty, for n = 0..9, the rectangle of active mode-7 window n, then
-// that of scroll window n.
-void vuelca_ventanas();
-int32_t scroll_z(int n);         // its depth
-void pinta_scroll(int n);        // paints it with its own sprites
-bool m7_activo(int n);
-int32_t m7_z(int n);
-void pinta_m7(int n);
 
 // Scroll window whose sprites (ctype 1) are being painted: the scroll painter
 // fills it around its pinta_sprite calls.

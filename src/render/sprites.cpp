@@ -15,8 +15,6 @@
 #include "resources/resources.h"
 #include "video/video.h"
 
-// No scroll or mode-7 window exists until their painters are linked in.
-
 namespace {
 
 constexpr double RAD_A_ANGULO = 57295.77951;  // thousandths of a degree per radian

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "render/planes.h"
 #include "resources/resources.h"
 #include "video/video.h"
 
@@ -78,6 +79,7 @@ void inicia_graficos() {
 }
 
 void libera_recursos() {
+  reinicia_ventanas();  // the windows show graphics about to be freed
   for (int i = 0; i < MAX_FILES; i++) {
     std::free(g[i].fpg);
     if (i == 0 && g[0].grf)
@@ -168,6 +170,7 @@ int32_t descarga_fpg(int32_t file) {
     std::free(g[file].grf);
     g[file].grf = nullptr;
   }
+  revisa_ventanas();  // no window may go on showing freed pixels
   if (!img) e(109);
   return 0;
 }
@@ -248,6 +251,7 @@ void descarga_mapa(int32_t code) {
   if (code < FIRST_MAP || code > LAST_MAP || !g[0].grf || !g[0].grf[code]) return;
   std::free(g[0].grf[code] - MAP_PREFIX);
   g[0].grf[code] = nullptr;
+  revisa_ventanas();  // no window may go on showing freed pixels
 }
 
 // ------------------------------------------------------------- palettes ---
