@@ -40,6 +40,7 @@ void function() {
   // The handler may have called a built-in through calculate or similar;
   // the count of the outer call is what the stack holds.
   builtin_argc = b.argc;
+  tras_builtin(n);
   sp -= b.argc - 1;
   pila[sp] = r;
   if (opt.trace) std::fprintf(stderr, " = %d\n", r);

@@ -135,6 +135,7 @@ static void adopta_huerfanos(int32_t hijo) {
     if (m[p + loc::fdepth] > 0 && m[f + loc::status] == ST_ASLEEP) {
       m[f + loc::executed] = 0;
       m[f + loc::status] = ST_ALIVE;
+      nota_proceso(f);
     }
   }
 
@@ -174,6 +175,7 @@ void elimina_proceso(int32_t p) { quita_proceso(p); }
     fallo_memoria("call outside memory", o);
   }
   if (m[o + 2] == 0) m[n + loc::fdepth] = m[c + loc::fdepth] + 1;
+  nota_proceso(n);
   id = n;
   IP = o;
 }
@@ -185,6 +187,7 @@ static void op_clone() {
   int32_t n = nuevo_proceso_clone(id2);
   mem[n + loc::saved_ip] = ip + 1;
   enlaza_proceso(n, id2, false);
+  nota_proceso(n);
   id = id2;
   ip = o;
 }
