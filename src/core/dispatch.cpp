@@ -72,7 +72,8 @@ int32_t bi_ignore_error() {
 }
 
 void crea_cuad() {
-  if (!cuad) cuad = static_cast<int32_t *>(std::malloc(64 * 64 * sizeof(int32_t)));
+  if (cuad) return;  // fixed contents: made once per process
+  cuad = static_cast<int32_t *>(std::malloc(64 * 64 * sizeof(int32_t)));
   if (!cuad) exer(1, "out of memory");
   for (int i = 0; i < 64; i++)
     for (int j = 0; j < 64; j++) cuad[i * 64 + j] = (i - j) * (i - j);

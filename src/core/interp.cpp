@@ -36,6 +36,7 @@ static inline int32_t mod32(int32_t a, int32_t b) {
 // --------------------------------------------------------- saved stacks ---
 
 static int32_t stack_libre = 1;  // no free slot lies below this one
+static int32_t stack_alto = 0;   // no slot in use lies above this one
 
 void guarda_pila(int32_t p, int32_t from, int32_t to) {
   if (from < 0 || to >= PILA_LEN + PILA_GUARD || from > to + 1) fallo_memoria("bad stack range", from);
@@ -53,6 +54,7 @@ void guarda_pila(int32_t p, int32_t from, int32_t to) {
   if (n > 0) std::memcpy(b->words, &pila[from], sizeof(int32_t) * n);
   stack[s] = b;
   stack_libre = s + 1;
+  if (s > stack_alto) stack_alto = s;
   mem[p + loc::saved_stack] = s;
 }
 
@@ -91,9 +93,10 @@ void libera_pila_de(int32_t p) {
 }
 
 void libera_pilas() {
-  for (int32_t s = 1; s < STACK_SLOTS; s++)
+  for (int32_t s = 1; s <= stack_alto; s++)
     if (stack[s]) libera_slot(s);
   stack_libre = 1;
+  stack_alto = 0;
 }
 
 // ------------------------------------------------- creation and endings ---

@@ -11,13 +11,23 @@
 
 static int32_t *mem_block;  // what malloc returned for mem
 
+static size_t mem_block_words;  // words of mem_block, slack included
+
 bool mem_alloc(int32_t words) {
-  mem_free();
   size_t total = static_cast<size_t>(words) + EXTRA_WORDS;
-  // A few words of slack after the end let an instruction read its operands
-  // before the next fetch notices that ip ran off the end.
-  mem_block = static_cast<int32_t *>(std::calloc(total + MEM_SLACK, 4));
-  if (!mem_block) return false;
+  // A player started again in the same process (the fuzzers do it for every
+  // input) with the same size clears the block it has instead of asking
+  // for a new one.
+  if (mem_block && mem_block_words == total + MEM_SLACK) {
+    std::memset(mem_block, 0, mem_block_words * 4);
+  } else {
+    mem_free();
+    // A few words of slack after the end let an instruction read its
+    // operands before the next fetch notices that ip ran off the end.
+    mem_block = static_cast<int32_t *>(std::calloc(total + MEM_SLACK, 4));
+    if (!mem_block) return false;
+    mem_block_words = total + MEM_SLACK;
+  }
   mem = mem_block;
   imem_max = words;
   // The slack after the last word reads as jumps to an invalid address, so
@@ -43,6 +53,7 @@ bool mem_alloc(int32_t words) {
 void mem_free() {
   std::free(mem_block);
   mem_block = nullptr;
+  mem_block_words = 0;
   mem = nullptr;
   memb = nullptr;
   memw = nullptr;

@@ -101,7 +101,19 @@ struct Busqueda {
 };
 }  // namespace
 
+// The table depends on the palette alone: the last one computed is kept with
+// its palette, so loading the same palette again (or starting the player
+// again in one process, as the fuzzers do) copies it instead.
+static uint8_t ghost_paleta[768];
+static uint8_t ghost_hecho[65536], ghost_inicial_hecho[256];
+static bool ghost_guardado = false;
+
 void crear_ghost() {
+  if (ghost_guardado && std::memcmp(ghost_paleta, paleta, sizeof ghost_paleta) == 0) {
+    std::memcpy(ghost, ghost_hecho, sizeof ghost_hecho);
+    std::memcpy(ghost_inicial, ghost_inicial_hecho, sizeof ghost_inicial_hecho);
+    return;
+  }
   for (int i = 255; i >= 1; i--) {
     for (int j = 0; j < i; j++) {
       Busqueda s{(paleta[3 * i] + paleta[3 * j]) / 2, (paleta[3 * i + 1] + paleta[3 * j + 1]) / 2,
@@ -128,6 +140,11 @@ void crear_ghost() {
   std::memcpy(ghost_inicial, ghost, 256);
   // Colour 0 drawn translucently leaves the destination as it was.
   for (int k = 0; k < 256; k++) ghost[k] = static_cast<uint8_t>(k);
+  static_assert(sizeof paleta == sizeof ghost_paleta);
+  std::memcpy(ghost_paleta, paleta, sizeof ghost_paleta);
+  std::memcpy(ghost_hecho, ghost, sizeof ghost_hecho);
+  std::memcpy(ghost_inicial_hecho, ghost_inicial, sizeof ghost_inicial_hecho);
+  ghost_guardado = true;
 }
 
 // Font 0's glyphs are 6 pixels wide; its shadows stop at the end of a row.
@@ -151,7 +168,10 @@ void nueva_paleta() {
     uint8_t *px = fonts[0] + FNT_PIXELS;
     const uint8_t viejo = static_cast<uint8_t>(last_c1);
     for (int i = 0; i < SYSFONT_PIXELS; i++) {
-      if (px[i] != viejo) continue;
+      // Straight to the next pixel of the old ink.
+      const void *q = std::memchr(px + i, viejo, static_cast<size_t>(SYSFONT_PIXELS - i));
+      if (!q) break;
+      i = static_cast<int>(static_cast<const uint8_t *>(q) - px);
       px[i] = c1;
       if ((i + 1) % SYSFONT_AN != 0 && px[i + 1] != viejo) px[i + 1] = c0;
     }
