@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "fuzz_common.h"
+#include "core/opcodes.h"
 
 // Start-up looks for a packfile among the files of the working directory:
 // every run happens in an empty directory of its own, so that what lies
@@ -18,6 +19,26 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   if (mkdtemp(dir)) dir_vacio = open(dir, O_RDONLY | O_DIRECTORY);
   dir_fuzzer = open(".", O_RDONLY | O_DIRECTORY);
   return 0;
+}
+
+// A program still running when its time is up is stopped where it is safe
+// to stop: every word of game memory becomes a frame statement, so each turn
+// ends at its next instruction, and the frame loop is told to end. Jumping
+// out of the signal straight away could land in the middle of an
+// allocation and leave the heap (or the scheduler's tables) half updated
+// for the next input; only a run that is still going a whole period later
+// (stuck inside a built-in) is abandoned that way.
+static volatile sig_atomic_t parada_pedida = 0;
+
+static void fuzz_parada(int) {
+  if (parada_pedida) siglongjmp(fuzz_salida, 2);
+  parada_pedida = 1;
+  salir = true;
+  volatile int32_t *m = mem;
+  for (uint32_t k = 0; k < mem_words; k++) m[k] = OP_FRAME;
+  itimerval t{};
+  t.it_value.tv_usec = 25 * 1000;
+  setitimer(ITIMER_REAL, &t, nullptr);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -43,12 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   salir = false;
   if (dir_vacio >= 0 && fchdir(dir_vacio) != 0) return 0;
   if (sigsetjmp(fuzz_salida, 1) == 0) {
-    fuzz_limite(300);
+    // A program that never reaches its frames is abandoned soon: four
+    // frames of any program that does take a few milliseconds.
+    fuzz_limite(25);
+    parada_pedida = 0;
+    std::signal(SIGALRM, fuzz_parada);
     interprete();
   }
   fuzz_fin();
   if (dir_fuzzer >= 0 && fchdir(dir_fuzzer) != 0) return 0;
+  // The memory block stays for the next input, which clears it.
   libera_pilas();
-  mem_free();
   return 0;
 }

@@ -296,8 +296,8 @@ void mainloop();
 // nota_proceso for a record changed by the runtime, revisa_turnos when
 // anything of the table may have changed (the frame start, a built-in that
 // writes where the game tells it).
-inline int32_t vig_inicio;   // first watched word: id_start while frames run
-inline uint32_t vig_len;     // watched words from vig_inicio (0: nothing watched)
+inline int32_t vig_inicio = INT32_MAX;  // first watched word: id_start while frames run
+inline uint32_t vig_len;     // watched words from vig_inicio: the rest of mem (0: nothing watched)
 inline uint64_t vig_recip;   // 2^64 / iloc_len rounded up, for the record offset of a word
 constexpr uint32_t CAMPOS_TURNO = (1u << loc::status) | (1u << loc::executed) | (1u << loc::priority);
 void nota_proceso(int32_t p);
@@ -306,16 +306,17 @@ void revisa_turnos();
 inline uint32_t campo_de(uint32_t d) {
   return static_cast<uint32_t>((static_cast<unsigned __int128>(vig_recip * d) * static_cast<uint32_t>(iloc_len)) >> 64);
 }
-// Word a was written: one compare for words outside the table. The loop
-// passes the watched range in locals (lo, len).
-inline void nota_escritura_en(int32_t a, int32_t lo, uint32_t len) {
-  const uint32_t d = static_cast<uint32_t>(a) - static_cast<uint32_t>(lo);
-  if (d < len) {
-    const uint32_t f = campo_de(d);
-    if (f < 32 && ((CAMPOS_TURNO >> f) & 1)) nota_proceso(a - static_cast<int32_t>(f));
-  }
+// Word a, at or after vig_inicio, was written: notes its record when a is a
+// turn field. Out of line, so that the interpreter's stores stay small.
+void nota_en_tabla(int32_t a);
+// Word a (inside mem) was written: one compare for words below the table.
+// The loop passes the first watched word in a local.
+inline void nota_escritura_en(int32_t a, int32_t lo) {
+  if (static_cast<uint32_t>(a) >= static_cast<uint32_t>(lo)) [[unlikely]] nota_en_tabla(a);
 }
-inline void nota_escritura(int32_t a) { nota_escritura_en(a, vig_inicio, vig_len); }
+inline void nota_escritura(int32_t a) {
+  if (static_cast<uint32_t>(a) - static_cast<uint32_t>(vig_inicio) < vig_len) nota_escritura_en(a, vig_inicio);
+}
 // The text of the string at word s may have been written, up to its capacity.
 void nota_string(int32_t s);
 // Words [a, a + n) were written.

@@ -178,7 +178,6 @@ void elimina_proceso(int32_t p) { quita_proceso(p); }
     fallo_memoria("call outside memory", o);
   }
   if (m[o + 2] == 0) m[n + loc::fdepth] = m[c + loc::fdepth] + 1;
-  nota_proceso(n);
   id = n;
   IP = o;
 }
@@ -232,6 +231,9 @@ static void op_clone() {
 // FRAME (pct < 0) and FRAMEP. Returns true when a caller continues.
 static bool op_frame(bool percent) {
   int32_t r = id;
+  // A record made by CALL during this turn outlives it only through here:
+  // the scheduler is told about it now rather than at every call.
+  nota_proceso(r);
   mem[r + loc::saved_ip] = ip;
   mem[r + loc::idscan] = mem[r + loc::typescan] = 0;
   sp = base_resultado(r);

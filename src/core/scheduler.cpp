@@ -128,11 +128,12 @@ void relee_tabla() {
   std::make_heap(monton.begin(), monton.end(), detras);
   revisar_todo = false;
   // Everything from the first record to the end of memory is watched, so
-  // records the table grows into are noted too.
-  vig_inicio = id_start;
-  vig_len = imem_max > id_start ? static_cast<uint32_t>(imem_max - id_start) : 0;
+  // records the table grows into are noted too (and the interpreter, whose
+  // stores already lie inside mem, needs one compare).
   vig_recip = iloc_len > 0 ? ~uint64_t{0} / static_cast<uint32_t>(iloc_len) + 1 : 0;
-  if (iloc_len <= 0) vig_len = 0;
+  const bool vale = iloc_len > 0 && id_start > 0 && static_cast<uint32_t>(id_start) < mem_words;
+  vig_inicio = vale ? id_start : INT32_MAX;
+  vig_len = vale ? mem_words - static_cast<uint32_t>(id_start) : 0;
 }
 
 }  // namespace
@@ -148,6 +149,11 @@ void nota_proceso(int32_t p) {
 }
 
 void revisa_turnos() { revisar_todo = true; }
+
+void nota_en_tabla(int32_t a) {
+  const uint32_t f = campo_de(static_cast<uint32_t>(a) - static_cast<uint32_t>(vig_inicio));
+  if (f < 32 && ((CAMPOS_TURNO >> f) & 1)) nota_proceso(a - static_cast<int32_t>(f));
+}
 
 void nota_rango(int64_t a, int64_t n) {
   const int64_t lo = vig_inicio, hi = int64_t{vig_inicio} + vig_len;
