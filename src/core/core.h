@@ -78,6 +78,7 @@ namespace hdr {
 constexpr int32_t flags = 0,      // format version and flag bits
     entry = 1,                    // first instruction of the main process
     iloc = 2,                     // local-variable template
+    max_procesos = 3,             // simultaneous processes to size memory for, 0 automatic
     locals_priv = 5,              // private locals per record
     locals_pub = 6,               // public locals per record (predefined included)
     imem = 8,                     // first free word after the image's data

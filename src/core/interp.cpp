@@ -9,7 +9,7 @@
 
 #include "core/core.h"
 #include "core/opcodes.h"
-#include "core/strings.h"
+#include "core/cadenas.h"
 #include "mode8/mode8.h"
 
 // ------------------------------------------------------------- safety ---

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/core.h"
-#include "core/strings.h"
+#include "core/cadenas.h"
 
 // Byte pointer and bounded length of the text at word w.
 const char *texto_string(int32_t w, size_t &max) {
