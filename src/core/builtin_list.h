@@ -123,10 +123,10 @@
   N(80, net_get_games, 0, "none") \
   N(81, stop_mode8, 1, "mode8/world.cpp") \
   H(82, x_advance, 2, "builtins/math.cpp") \
-  N(83, char, 1, "builtins/strings.cpp") \
-  N(84, path_find, 8, "collision/path.cpp") \
-  N(85, path_line, 5, "collision/path.cpp") \
-  N(86, path_free, 5, "collision/path.cpp") \
+  H(83, char, 1, "builtins/strings.cpp") \
+  H(84, path_find, 8, "collision/path.cpp") \
+  H(85, path_line, 5, "collision/path.cpp") \
+  H(86, path_free, 5, "collision/path.cpp") \
   H(87, new_map, 5, "resources/graphic_files.cpp") \
   N(88, load_wld, 2, "mode8/world.cpp") \
   N(89, start_mode8, 3, "mode8/world.cpp") \
@@ -141,18 +141,18 @@
   N(98, set_wall_texture, 3, "mode8/world.cpp") \
   N(99, get_wall_texture, 3, "mode8/world.cpp") \
   N(100, set_env_color, 3, "mode8/world.cpp") \
-  N(101, strcpy, 2, "builtins/strings.cpp") \
-  N(102, strcat, 2, "builtins/strings.cpp") \
-  N(103, strlen, 1, "builtins/strings.cpp") \
-  N(104, strcmp, 2, "builtins/strings.cpp") \
-  N(105, strchr, 2, "builtins/strings.cpp") \
-  N(106, strstr, 2, "builtins/strings.cpp") \
-  N(107, strset, 2, "builtins/strings.cpp") \
-  N(108, strupr, 1, "builtins/strings.cpp") \
-  N(109, strlwr, 1, "builtins/strings.cpp") \
-  N(110, strdel, 3, "builtins/strings.cpp") \
+  H(101, strcpy, 2, "builtins/strings.cpp") \
+  H(102, strcat, 2, "builtins/strings.cpp") \
+  H(103, strlen, 1, "builtins/strings.cpp") \
+  H(104, strcmp, 2, "builtins/strings.cpp") \
+  H(105, strchr, 2, "builtins/strings.cpp") \
+  H(106, strstr, 2, "builtins/strings.cpp") \
+  H(107, strset, 2, "builtins/strings.cpp") \
+  H(108, strupr, 1, "builtins/strings.cpp") \
+  H(109, strlwr, 1, "builtins/strings.cpp") \
+  H(110, strdel, 3, "builtins/strings.cpp") \
   H(111, screen_copy, 7, "builtins/graphics.cpp") \
-  N(112, sort, 6, "builtins/sort.cpp") \
+  H(112, sort, 6, "builtins/sort.cpp") \
   N(113, load_song, 2, "audio/sound.cpp") \
   N(114, unload_song, 1, "audio/sound.cpp") \
   N(115, song, 1, "audio/sound.cpp") \
@@ -193,11 +193,11 @@
   H(150, move_draw, 7, "builtins/texts.cpp") \
   H(151, save_map, 3, "resources/graphic_files.cpp") \
   H(152, write_in_map, 3, "builtins/texts.cpp") \
-  N(153, calculate, 1, "builtins/calculate.cpp") \
-  N(154, itoa, 1, "builtins/strings.cpp") \
+  H(153, calculate, 1, "builtins/calculate.cpp") \
+  H(154, itoa, 1, "builtins/strings.cpp") \
   N(155, change_channel, 3, "audio/sound.cpp") \
-  N(156, malloc, 1, "builtins/blocks.cpp") \
-  N(157, free, 1, "builtins/blocks.cpp") \
+  H(156, malloc, 1, "builtins/blocks.cpp") \
+  H(157, free, 1, "builtins/blocks.cpp") \
   N(158, encode, 3, "resources/encoding.cpp") \
   N(159, encode_file, 2, "resources/encoding.cpp") \
   N(160, decode_file, 2, "resources/encoding.cpp") \

@@ -190,6 +190,7 @@ void inicializacion() {
   if (!(imem & 1)) imem++;
 
   pantalla_inicial();  // copia, copia2, the ghost table
+  vacia_bloques();     // no game memory blocks
   crea_cuad();
 
   procesos = 1;
@@ -308,6 +309,8 @@ void interprete() {
 void finalizacion() {
   fundido_final();  // fade out to black
   restaura_host();  // text mode and keyboard back (the directory at the very end)
+  mensaje_demo = nullptr;
+  finaliza_textos();
 }
 
 // ------------------------------------------------------------ the player ---
@@ -490,6 +493,10 @@ int deraz_main(int argc, char **argv) {
     if (opt.diagnostics) std::fprintf(stderr, "deraz: cannot open the program image\n");
     termina(26);
   }
+  // The message texts come from the player's own file; text 91 is the
+  // blinking demo text.
+  inicializa_textos(self.c_str());
+  mensaje_demo = text[MENSAJE_DEMO];
 
   std::fseek(img, 0, SEEK_END);
   long size = std::ftell(img);

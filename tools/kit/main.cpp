@@ -9,6 +9,7 @@
 #include "kit/assembler.h"
 #include "kit/bundle.h"
 #include "kit/disassembler.h"
+#include "kit/messages.h"
 #include "kit/names.h"
 #include "kit/resfiles.h"
 
@@ -37,6 +38,8 @@ const Command commands[] = {
     {"extract", "FILE -o DIR", "PNG images and a manifest from any PAL, FPG, MAP, FNT or PCX", kit::cmd_extract},
     {"pack", "DIR -o FILE --image IMAGE", "packfile of DIR's files bound to a program image", kit::cmd_pack},
     {"info", "FILE", "what a resource file or packfile holds", kit::cmd_info},
+    {"messages", "SOURCE.txt [--plain] (-o FILE | --append PLAYER)",
+     "message-text block (scrambled unless --plain), written or appended to a player", kit::cmd_messages},
     {"names", "[opcodes|builtins|globals|locals]", "print the names the assembler knows", kit::cmd_names},
     {"where", "[NUMBER|NAME|MNEMONIC]...", "the source file of a built-in or opcode (all of them without arguments)",
      kit::cmd_where},
