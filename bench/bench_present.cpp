@@ -73,8 +73,8 @@ int main() {
   std::printf("== palette conversion of a %dx%d frame vs a plain lookup-table loop ==\n", AN, AL);
   std::printf("convert  %10.0f frames/s  (%.3f ms a frame)\n", conversion, 1000.0 / conversion);
   std::printf("lut loop %10.0f frames/s  (%.3f ms a frame)\n", bucle, 1000.0 / bucle);
-  std::printf("@ palette conversion 640x480 (ms)|%.3f|%.3f|%.2f|<=|1.2\n", 1000.0 / conversion,
-              1000.0 / bucle, bucle / conversion > 0 ? (1000.0 / conversion) / (1000.0 / bucle) : 0.0);
+  std::printf("@ palette conversion, ms (vs LUT loop)|%.3f|%.3f|%.2f|ratio|<=|1.2\n", 1000.0 / conversion,
+              1000.0 / bucle, bucle / conversion);
   std::printf("== presentation of a %dx%d frame (palette conversion + upload) vs memcpy ==\n", AN, AL);
   std::printf("present  %10.0f frames/s  (%.3f ms a frame, %.1f%% of a 60 Hz frame)\n", present,
               1000.0 / present, 100.0 * 60.0 / present);
