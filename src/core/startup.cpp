@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio.h"
 #include "builtins/builtins.h"
 #include "core/core.h"
 #include "input/input.h"
@@ -264,6 +265,7 @@ void inicializacion() {
   npackfiles = 0;
   busca_packfile();
 
+  InitSound();  // sound and song tables emptied, the mixer opened
 }
 
 void busca_packfile() {
@@ -311,6 +313,7 @@ void finalizacion() {
   restaura_host();  // text mode and keyboard back (the directory at the very end)
   mensaje_demo = nullptr;
   finaliza_textos();
+  FinSound();       // the animation and the mixer closed
 }
 
 // ------------------------------------------------------------ the player ---
@@ -340,7 +343,7 @@ static bool pide_numero(const char *nombre, const char *v, long &n, long minimo)
 }
 
 static const Opcion opciones_jugador[] = {
-    {"--headless", nullptr, "no window and no sound; frames run back to back on a virtual clock",
+    {"--headless", nullptr, "no window, silent sound (dummy driver); frames run back to back on a virtual clock",
      [](const char *, const char *) { return opt.headless = true; }},
     {"--frames", "N", "end after N frames as if the window were closed",
      [](const char *n, const char *v) {
