@@ -1,6 +1,8 @@
 // Presentation of a 640x480 frame: palette conversion and texture upload
 // through the platform layer (SDL's dummy video driver unless a display is
-// asked for with DERAZ_BENCH_DISPLAY=1), against a plain memcpy of the frame.
+// asked for with DERAZ_BENCH_DISPLAY=1), against a plain memcpy of the frame;
+// and the palette conversion alone against a plain lookup-table loop over
+// the same bytes. Lines starting with "@" go to the summary of scripts/bench.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,28 @@ int main() {
     sumidero = sumidero + destino[frame.size() / 2];
     frame[0]++;
   });
+  // The conversion alone, into a buffer laid out like the texture, against
+  // the loop anyone would write first.
+  std::vector<uint32_t> pixeles(frame.size()), tabla(256);
+  for (int i = 0; i < 256; i++) tabla[i] = 0xFF000000u | static_cast<uint32_t>(i) * 0x010203u;
+  const double conversion = por_segundo([&] {
+    plat_convierte(frame.data(), AN, AL, pixeles.data(), AN * 4);
+    sumidero = sumidero + static_cast<uint8_t>(pixeles[frame.size() / 2]);
+    frame[0]++;
+  });
+  const double bucle = por_segundo([&] {
+    uint32_t *d = pixeles.data();
+    const uint8_t *o = frame.data();
+    const uint32_t *t = tabla.data();
+    for (size_t i = 0, n = frame.size(); i < n; i++) d[i] = t[o[i]];
+    sumidero = sumidero + static_cast<uint8_t>(pixeles[frame.size() / 2]);
+    frame[0]++;
+  });
+  std::printf("== palette conversion of a %dx%d frame vs a plain lookup-table loop ==\n", AN, AL);
+  std::printf("convert  %10.0f frames/s  (%.3f ms a frame)\n", conversion, 1000.0 / conversion);
+  std::printf("lut loop %10.0f frames/s  (%.3f ms a frame)\n", bucle, 1000.0 / bucle);
+  std::printf("@ palette conversion, ms (vs LUT loop)|%.3f|%.3f|%.2f|ratio|<=|1.2\n", 1000.0 / conversion,
+              1000.0 / bucle, bucle / conversion);
   std::printf("== presentation of a %dx%d frame (palette conversion + upload) vs memcpy ==\n", AN, AL);
   std::printf("present  %10.0f frames/s  (%.3f ms a frame, %.1f%% of a 60 Hz frame)\n", present,
               1000.0 / present, 100.0 * 60.0 / present);

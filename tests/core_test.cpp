@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <climits>
 #include <cstdio>
+#include <random>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -344,6 +346,147 @@ TEST(Opcodes, TableMatchesTheInstructionWidths) {
   EXPECT_EQ(opcode_info(57).name, nullptr);
 }
 
+
+// ------------------------------------------------------------- scheduler ---
+
+// Runs one frame's choices as mainloop makes them, checking each one against
+// the plain scan, while every "turn" changes the table the ways a game can:
+// stores into any record's priority, status or executed mark (noted as the
+// interpreter notes them), creations, returns that wake a sleeping caller,
+// signals on one process or a family, writes by a built-in that notes
+// nothing, and frame percentages.
+void turnos_comparados(std::mt19937 &rnd, int frame, int &elecciones) {
+  auto azar = [&](int n) { return static_cast<int32_t>(rnd() % static_cast<uint32_t>(n)); };
+  auto registro = [&] { return id_start + azar((id_end - id_start) / iloc_len + 2) * iloc_len; };
+  auto prioridad = [&] {
+    switch (azar(8)) {
+      case 0: return INT_MIN;
+      case 1: return INT_MAX;
+      default: return azar(7) - 3;
+    }
+  };
+  for (int32_t i = id_start; i <= id_end; i += iloc_len) mem[i + loc::executed] = 0;
+  revisa_turnos();
+  for (int vuelta = 0; vuelta < 4000; vuelta++) {
+    const int32_t esperado = siguiente_turno_scan();
+    const int32_t elegido = siguiente_turno();
+    ASSERT_EQ(elegido, esperado) << "frame " << frame << ", choice " << vuelta;
+    elecciones++;
+    if (!elegido) return;
+    if (mem[elegido + loc::frame_pct] >= 100) {
+      mem[elegido + loc::frame_pct] -= 100;
+      mem[elegido + loc::executed] = 1;
+      continue;
+    }
+    id = ide = elegido;
+    for (int k = azar(4); k > 0; k--) {
+      switch (azar(9)) {
+        case 0: {  // a store into any record's turn fields (the table may grow into it)
+          const int32_t r = registro();
+          if (r > imem_max - iloc_len) break;
+          const int32_t campo = azar(3) == 0 ? loc::status : azar(2) ? loc::priority : loc::executed;
+          mem[r + campo] = campo == loc::priority ? prioridad() : campo == loc::status ? 1 + azar(4) : azar(2);
+          nota_escritura(r + campo);
+          break;
+        }
+        case 1: {  // CALL: a new process, maybe a function
+          if (id_end + 2 * iloc_len > imem_max) break;
+          const int32_t n = nuevo_proceso_call();
+          enlaza_proceso(n, id, true);
+          mem[n + loc::fdepth] = azar(2);
+          mem[n + loc::priority] = prioridad();
+          mem[n + loc::executed] = azar(2);
+          nota_proceso(n);
+          break;
+        }
+        case 2: {  // a function returns and wakes its sleeping caller
+          const int32_t r = registro();
+          if (r <= id_end && r != elegido && mem[r + loc::status] != ST_FREE) {
+            const int32_t f = mem[r + loc::father];
+            if (en_tabla(f) && f >= id_start) mem[f + loc::status] = ST_ASLEEP;
+            mem[r + loc::fdepth] = 1;
+            elimina_proceso(r);
+          }
+          break;
+        }
+        case 3: {  // signal to one process or to its family
+          const int32_t r = registro();
+          if (r > id_end) break;
+          const int32_t s = azar(4) + (azar(3) == 0 ? 100 : 0);
+          sp = 0;
+          pila[++sp] = r;
+          pila[++sp] = s;
+          builtin_argc = 2;
+          bi_signal();
+          tras_builtin(0);
+          break;
+        }
+        case 4: {  // a built-in that writes game memory and notes nothing
+          const int32_t r = registro();
+          if (r > imem_max - iloc_len) break;
+          mem[r + loc::priority] = prioridad();
+          mem[r + loc::status] = ST_ALIVE;
+          mem[r + loc::executed] = 0;
+          tras_builtin(32);  // get_point writes where the game tells it
+          break;
+        }
+        case 5:  // frame percentage for a later frame
+          mem[elegido + loc::frame_pct] = azar(3) * 100 + azar(2) * 50;
+          break;
+        default:  // the running process changes its own priority
+          mem[elegido + loc::priority] = prioridad();
+          nota_escritura(elegido + loc::priority);
+          break;
+      }
+    }
+    // The turn ends with FRAME (executed) or with a FRAMEP below 100 (not).
+    if (azar(5)) mem[elegido + loc::executed] = 1;
+    id = elegido;
+    nota_proceso(elegido);
+  }
+}
+
+TEST(Scheduler, HeapChoosesAsThePlainScanUnderRandomChanges) {
+  int total = 0;
+  for (uint32_t semilla = 1; semilla <= 12; semilla++) {
+    prepara();
+    std::mt19937 rnd(semilla);
+    for (int k = 0; k < 40; k++) {
+      const int32_t n = hijo_de(id_start);
+      mem[n + loc::priority] = static_cast<int32_t>(rnd() % 5) - 2;
+    }
+    int elecciones = 0;
+    for (int frame = 0; frame < 30 && !HasFatalFailure(); frame++) {
+      for (int32_t i = id_start; i <= id_end; i += iloc_len)
+        if (mem[i + loc::status] == ST_KILLED) elimina_proceso(i);
+      turnos_comparados(rnd, frame, elecciones);
+    }
+    // Families killed early can empty a table: the seeds together must
+    // still have made thousands of choices.
+    EXPECT_GT(elecciones, 40) << "seed " << semilla;
+    total += elecciones;
+    libera_pilas();
+  }
+  EXPECT_GT(total, 5000);
+}
+
+TEST(Scheduler, EqualPrioritiesRunInIdOrderAndTheLowestPriorityNever) {
+  prepara();
+  const int32_t a = hijo_de(id_start), b = hijo_de(id_start), c = hijo_de(id_start);
+  mem[id_start + loc::priority] = INT_MIN;
+  mem[a + loc::priority] = 1;
+  mem[b + loc::priority] = 5;
+  mem[c + loc::priority] = 1;
+  for (int32_t i = id_start; i <= id_end; i += iloc_len) mem[i + loc::executed] = 0;
+  revisa_turnos();
+  std::vector<int32_t> orden;
+  for (int32_t p; (p = siguiente_turno()) != 0;) {
+    orden.push_back(p);
+    mem[p + loc::executed] = 1;
+    nota_proceso(p);
+  }
+  EXPECT_EQ(orden, (std::vector<int32_t>{b, a, c}));
+}
 
 // ---------------------------------------------------------- message texts ---
 

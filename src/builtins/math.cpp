@@ -3,6 +3,7 @@
 // sequences games replay after rand_seed, and advance/x_advance.
 // Writes `seed` and the caller's x, y.
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 
@@ -61,9 +62,21 @@ uint8_t rnd_de(uint8_t *estado) {
 uint8_t rnd() { return rnd_de(seed); }
 
 void init_rnd(int32_t n) {
+  // The state after seeding depends on n alone: the last one is kept, so a
+  // player started again with the same seed (the fuzzers) copies it.
+  static uint8_t estado[sizeof seed];
+  static int32_t n_estado;
+  static bool hay_estado = false;
+  if (hay_estado && n == n_estado) {
+    std::memcpy(seed, estado, sizeof seed);
+    return;
+  }
   uint32_t u = static_cast<uint32_t>(n);
   for (int k = 0; k < 128; k++) seed[k] = static_cast<uint8_t>(u >> (8 * (k & 3)));
   for (int k = 0; k < 2048; k++) rnd();
+  std::memcpy(estado, seed, sizeof seed);
+  n_estado = n;
+  hay_estado = true;
 }
 
 int32_t _random(int32_t a, int32_t b) {

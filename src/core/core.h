@@ -355,6 +355,47 @@ inline int32_t alt_x;              // Alt+X or window close requested
 
 int32_t get_reloj();
 void mainloop();
+
+// Turn selection. The scheduler keeps the runnable records in a heap keyed
+// on (priority, id) and re-reads each record when it comes to the top, so a
+// record only has to be noted when it may have become runnable or changed
+// its priority: nota_escritura for every word the interpreter stores,
+// nota_proceso for a record changed by the runtime, revisa_turnos when
+// anything of the table may have changed (the frame start, a built-in that
+// writes where the game tells it).
+inline int32_t vig_inicio = INT32_MAX;  // first watched word: id_start while frames run
+inline uint32_t vig_len;     // watched words from vig_inicio: the rest of mem (0: nothing watched)
+inline uint64_t vig_recip;   // 2^64 / iloc_len rounded up, for the record offset of a word
+constexpr uint32_t CAMPOS_TURNO = (1u << loc::status) | (1u << loc::executed) | (1u << loc::priority);
+void nota_proceso(int32_t p);
+void revisa_turnos();
+// Offset of word a inside its record (a - vig_inicio < vig_len).
+inline uint32_t campo_de(uint32_t d) {
+  return static_cast<uint32_t>((static_cast<unsigned __int128>(vig_recip * d) * static_cast<uint32_t>(iloc_len)) >> 64);
+}
+// Word a, at or after vig_inicio, was written: notes its record when a is a
+// turn field. Out of line, so that the interpreter's stores stay small.
+void nota_en_tabla(int32_t a);
+// Word a (inside mem) was written: one compare for words below the table.
+// The loop passes the first watched word in a local.
+inline void nota_escritura_en(int32_t a, int32_t lo) {
+  if (static_cast<uint32_t>(a) >= static_cast<uint32_t>(lo)) [[unlikely]] nota_en_tabla(a);
+}
+inline void nota_escritura(int32_t a) {
+  if (static_cast<uint32_t>(a) - static_cast<uint32_t>(vig_inicio) < vig_len) nota_escritura_en(a, vig_inicio);
+}
+// The text of the string at word s may have been written, up to its capacity.
+void nota_string(int32_t s);
+// Words [a, a + n) were written.
+void nota_rango(int64_t a, int64_t n);
+// Next record to run this frame (0 none), as the plain scan would choose it:
+// status alive, not executed, highest priority above the lowest 32-bit
+// value, lowest id among equals.
+int32_t siguiente_turno();
+int32_t siguiente_turno_scan();  // the plain scan itself, kept as the reference
+// After built-in n ran: anything but the built-ins known to leave every
+// status, executed mark and priority alone makes the next choice re-read the table.
+void tras_builtin(int n);
 void frame_start();
 void frame_end();
 

@@ -40,6 +40,7 @@ void function() {
   // The handler may have called a built-in through calculate or similar;
   // the count of the outer call is what the stack holds.
   builtin_argc = b.argc;
+  tras_builtin(n);
   sp -= b.argc - 1;
   pila[sp] = r;
   if (opt.trace) std::fprintf(stderr, " = %d\n", r);
@@ -71,7 +72,8 @@ int32_t bi_ignore_error() {
 }
 
 void crea_cuad() {
-  if (!cuad) cuad = static_cast<int32_t *>(std::malloc(64 * 64 * sizeof(int32_t)));
+  if (cuad) return;  // fixed contents: made once per process
+  cuad = static_cast<int32_t *>(std::malloc(64 * 64 * sizeof(int32_t)));
   if (!cuad) exer(1, "out of memory");
   for (int i = 0; i < 64; i++)
     for (int j = 0; j < 64; j++) cuad[i * 64 + j] = (i - j) * (i - j);

@@ -36,6 +36,7 @@ static inline int32_t mod32(int32_t a, int32_t b) {
 // --------------------------------------------------------- saved stacks ---
 
 static int32_t stack_libre = 1;  // no free slot lies below this one
+static int32_t stack_alto = 0;   // no slot in use lies above this one
 
 void guarda_pila(int32_t p, int32_t from, int32_t to) {
   if (from < 0 || to >= PILA_LEN + PILA_GUARD || from > to + 1) fallo_memoria("bad stack range", from);
@@ -53,6 +54,7 @@ void guarda_pila(int32_t p, int32_t from, int32_t to) {
   if (n > 0) std::memcpy(b->words, &pila[from], sizeof(int32_t) * n);
   stack[s] = b;
   stack_libre = s + 1;
+  if (s > stack_alto) stack_alto = s;
   mem[p + loc::saved_stack] = s;
 }
 
@@ -91,9 +93,10 @@ void libera_pila_de(int32_t p) {
 }
 
 void libera_pilas() {
-  for (int32_t s = 1; s < STACK_SLOTS; s++)
+  for (int32_t s = 1; s <= stack_alto; s++)
     if (stack[s]) libera_slot(s);
   stack_libre = 1;
+  stack_alto = 0;
 }
 
 // ------------------------------------------------- creation and endings ---
@@ -135,6 +138,7 @@ static void adopta_huerfanos(int32_t hijo) {
     if (m[p + loc::fdepth] > 0 && m[f + loc::status] == ST_ASLEEP) {
       m[f + loc::executed] = 0;
       m[f + loc::status] = ST_ALIVE;
+      nota_proceso(f);
     }
   }
 
@@ -185,6 +189,7 @@ static void op_clone() {
   int32_t n = nuevo_proceso_clone(id2);
   mem[n + loc::saved_ip] = ip + 1;
   enlaza_proceso(n, id2, false);
+  nota_proceso(n);
   id = id2;
   ip = o;
 }
@@ -226,6 +231,9 @@ static void op_clone() {
 // FRAME (pct < 0) and FRAMEP. Returns true when a caller continues.
 static bool op_frame(bool percent) {
   int32_t r = id;
+  // A record made by CALL during this turn outlives it only through here:
+  // the scheduler is told about it now rather than at every call.
+  nota_proceso(r);
   mem[r + loc::saved_ip] = ip;
   mem[r + loc::idscan] = mem[r + loc::typescan] = 0;
   sp = base_resultado(r);

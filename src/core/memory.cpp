@@ -15,23 +15,37 @@
 
 static int32_t *mem_block;  // what calloc returned for mem, its areas and the block region
 
+static size_t block_total, block_zona;  // words of mem_block before the region, and of the region
+
 bool mem_alloc(int32_t words) {
-  mem_free();
   size_t total = static_cast<size_t>(words) + EXTRA_WORDS;
-  // The block region follows the slack; offsets into it must stay int32.
-  size_t zona = ZONA_BLOQUES_WORDS;
-  size_t techo = static_cast<size_t>(INT32_MAX) - 1;
-  zona = total + MEM_SLACK >= techo ? 0 : std::min(zona, techo - total - MEM_SLACK);
-  // A few words of slack after the end let an instruction read its operands
-  // before the next fetch notices that ip ran off the end. The region is
-  // address space more than memory: pages nobody touches stay unbacked. A
-  // host that refuses the whole of it gets a smaller one.
-  for (;;) {
-    mem_block = static_cast<int32_t *>(std::calloc(total + MEM_SLACK + zona, 4));
-    if (mem_block || zona == 0) break;
-    zona /= 2;
+  size_t zona = 0;
+  if (mem_block && total == block_total) {
+    // A player started again in the same process (the fuzzers do it for
+    // every input) with the same size clears what the game can see instead
+    // of asking for the whole block again; a block of the region is cleared
+    // when it is placed.
+    std::memset(mem_block, 0, (total + MEM_SLACK) * 4);
+    zona = block_zona;
+  } else {
+    mem_free();
+    // The block region follows the slack; offsets into it must stay int32.
+    zona = ZONA_BLOQUES_WORDS;
+    size_t techo = static_cast<size_t>(INT32_MAX) - 1;
+    zona = total + MEM_SLACK >= techo ? 0 : std::min(zona, techo - total - MEM_SLACK);
+    // A few words of slack after the end let an instruction read its operands
+    // before the next fetch notices that ip ran off the end. The region is
+    // address space more than memory: pages nobody touches stay unbacked. A
+    // host that refuses the whole of it gets a smaller one.
+    for (;;) {
+      mem_block = static_cast<int32_t *>(std::calloc(total + MEM_SLACK + zona, 4));
+      if (mem_block || zona == 0) break;
+      zona /= 2;
+    }
+    if (!mem_block) return false;
+    block_total = total;
+    block_zona = zona;
   }
-  if (!mem_block) return false;
   mem = mem_block;
   imem_max = words;
   // The slack after the last word reads as jumps to an invalid address, so
@@ -60,6 +74,7 @@ bool mem_alloc(int32_t words) {
 void mem_free() {
   std::free(mem_block);
   mem_block = nullptr;
+  block_total = block_zona = 0;
   mem = nullptr;
   memb = nullptr;
   memw = nullptr;

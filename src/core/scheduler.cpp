@@ -1,12 +1,14 @@
 // The frame cycle: mainloop, frame_start, frame_end, the clock and the
 // frame pacing, and the process built-ins signal, let_me_alone, exit and
 // set_fps. Writes the clock globals, timers, fps, executed marks, statuses.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
 
 #include "core/builtin_decls.h"
 #include "core/core.h"
+#include "core/cadenas.h"
 #include "input/input.h"
 #include "mode8/mode8.h"
 #include "platform/platform.h"
@@ -69,6 +71,7 @@ void frame_start() {
   }
 
   for (int32_t i = id_start; i <= id_end; i += iloc_len) mem[i + loc::executed] = 0;
+  revisa_turnos();
   readmouse();
 }
 
@@ -91,6 +94,141 @@ void frame_end() {
   presenta();
 }
 
+// ------------------------------------------------------ turn selection ---
+
+namespace {
+
+struct Turno {
+  int32_t prioridad, id;
+};
+// Heap order: the top is the highest priority, the lowest id among equals.
+inline bool detras(const Turno &a, const Turno &b) {
+  return a.prioridad < b.prioridad || (a.prioridad == b.prioridad && a.id > b.id);
+}
+
+std::vector<Turno> monton;       // runnable records as they were when pushed
+std::vector<int32_t> pendientes; // records noted since the last choice
+bool revisar_todo = true;        // the next choice re-reads the whole table
+
+inline bool ejecutable(int32_t p) {
+  return p >= id_start && p <= id_end && mem[p + loc::status] == ST_ALIVE && mem[p + loc::executed] == 0 &&
+         mem[p + loc::priority] != INT_MIN;
+}
+
+void empuja(int32_t p) {
+  monton.push_back({mem[p + loc::priority], p});
+  std::push_heap(monton.begin(), monton.end(), detras);
+}
+
+void relee_tabla() {
+  monton.clear();
+  pendientes.clear();
+  for (int32_t i = id_start; i <= id_end; i += iloc_len)
+    if (ejecutable(i)) monton.push_back({mem[i + loc::priority], i});
+  std::make_heap(monton.begin(), monton.end(), detras);
+  revisar_todo = false;
+  // Everything from the first record to the end of memory is watched, so
+  // records the table grows into are noted too (and the interpreter, whose
+  // stores already lie inside mem, needs one compare).
+  vig_recip = iloc_len > 0 ? ~uint64_t{0} / static_cast<uint32_t>(iloc_len) + 1 : 0;
+  const bool vale = iloc_len > 0 && id_start > 0 && static_cast<uint32_t>(id_start) < mem_words;
+  vig_inicio = vale ? id_start : INT32_MAX;
+  vig_len = vale ? mem_words - static_cast<uint32_t>(id_start) : 0;
+}
+
+}  // namespace
+
+void nota_proceso(int32_t p) {
+  // A turn that keeps storing into the same fields is not allowed to grow
+  // the list without bound: past a limit the table is read again instead.
+  if (pendientes.size() >= 65536) {
+    pendientes.clear();
+    revisar_todo = true;
+  }
+  pendientes.push_back(p);
+}
+
+void revisa_turnos() { revisar_todo = true; }
+
+void nota_en_tabla(int32_t a) {
+  const uint32_t f = campo_de(static_cast<uint32_t>(a) - static_cast<uint32_t>(vig_inicio));
+  if (f < 32 && ((CAMPOS_TURNO >> f) & 1)) nota_proceso(a - static_cast<int32_t>(f));
+}
+
+void nota_rango(int64_t a, int64_t n) {
+  const int64_t lo = vig_inicio, hi = int64_t{vig_inicio} + vig_len;
+  if (n <= 0 || a + n <= lo || a >= hi) return;
+  if (n > 4 * int64_t{iloc_len}) {
+    revisar_todo = true;
+    return;
+  }
+  for (int64_t k = a < lo ? lo : a; k < a + n && k < hi; k++) nota_escritura(static_cast<int32_t>(k));
+}
+
+void nota_string(int32_t s) {
+  if (static_cast<uint32_t>(s) >= mem_words) return;
+  nota_rango(s - 1, int64_t{string_capacity(s)} / 4 + 2);
+}
+
+int32_t siguiente_turno_scan() {
+  int32_t elegido = 0, mejor = INT_MIN;
+  for (int32_t i = id_start; i <= id_end; i += iloc_len)
+    if (mem[i + loc::status] == ST_ALIVE && mem[i + loc::executed] == 0 && mem[i + loc::priority] > mejor) {
+      mejor = mem[i + loc::priority];
+      elegido = i;
+    }
+  return elegido;
+}
+
+int32_t siguiente_turno() {
+  if (revisar_todo) {
+    relee_tabla();
+  } else {
+    for (int32_t p : pendientes)
+      if (ejecutable(p)) empuja(p);
+    pendientes.clear();
+  }
+  // Entries are checked against their record: one that is no longer
+  // runnable is dropped (a change back is noted and pushes it again), one
+  // whose priority changed goes back with the priority it has now.
+  while (!monton.empty()) {
+    const Turno t = monton.front();
+    std::pop_heap(monton.begin(), monton.end(), detras);
+    monton.pop_back();
+    if (!ejecutable(t.id)) continue;
+    if (mem[t.id + loc::priority] != t.prioridad) {
+      empuja(t.id);
+      continue;
+    }
+    return t.id;
+  }
+  return 0;
+}
+
+// Built-ins that write no status, executed mark or priority and no game
+// memory at an address the game gives (signal notes what it changes).
+static const char *const respetan_turnos[] = {
+    "signal", "key", "out_region", "graphic_info", "collision", "get_id", "get_distx", "get_disty",
+    "get_angle", "get_dist", "fade", "write", "write_int", "delete_text", "move_text", "rand",
+    "define_region", "xput", "put", "put_screen", "map_xput", "map_put", "put_pixel", "get_pixel",
+    "map_put_pixel", "map_get_pixel", "clear_screen", "set_fps", "fget_dist", "fget_angle",
+    "advance", "abs", "fade_on", "fade_off", "rand_seed", "sqrt", "pow", "near_angle",
+    "let_me_alone", "get_joy_button", "get_joy_position", "set_color", "x_advance",
+    "ignore_error", "sin", "cos", "tan", "asin", "acos", "atan", "atan2", "draw", "delete_draw",
+    "move_draw", "find_color"};
+
+void tras_builtin(int n) {
+  static bool inocuo[NUM_BUILTINS];
+  static bool hecho = false;
+  if (!hecho) {
+    for (const char *nombre : respetan_turnos)
+      for (int k = 0; k < NUM_BUILTINS; k++)
+        if (std::strcmp(builtins[k].name, nombre) == 0) inocuo[k] = true;
+    hecho = true;
+  }
+  if (n < 0 || n >= NUM_BUILTINS || !inocuo[n]) revisar_todo = true;
+}
+
 void mainloop() {
   if (en_splash()) {
     durante_splash();
@@ -102,12 +240,7 @@ void mainloop() {
   old_restore_type = mem[glob::restore_type];
 
   for (;;) {
-    int32_t elegido = 0, mejor = INT_MIN;
-    for (int32_t i = id_start; i <= id_end; i += iloc_len)
-      if (mem[i + loc::status] == ST_ALIVE && mem[i + loc::executed] == 0 && mem[i + loc::priority] > mejor) {
-        mejor = mem[i + loc::priority];
-        elegido = i;
-      }
+    const int32_t elegido = siguiente_turno();
     if (!elegido) break;
     if (mem[elegido + loc::frame_pct] < 100) {
       id = ide = elegido;
@@ -124,6 +257,7 @@ void mainloop() {
       max_reloj = reloj + mem[glob::max_process_time];
       nucleo_exec();
       id = elegido;
+      nota_proceso(elegido);
       // A turn that ended without its frame statement marking the process
       // (a FRAMEP below 100, or a return into a caller that left) may run again.
     } else {
@@ -166,6 +300,7 @@ static void senal_familia(int32_t p, int32_t st) {
     pendientes.pop_back();
     for (int32_t h = mem[q + loc::son]; h != 0 && es_id(h) && marca(h); h = mem[h + loc::bigbro]) {
       mem[h + loc::status] = st;
+      nota_proceso(h);
       pendientes.push_back(h);
     }
   }
@@ -178,6 +313,7 @@ static void senal_a(int32_t p, int32_t s) {
   int32_t st = estado_senal(s);
   if (st < ST_KILLED || st > ST_FROZEN) return;
   mem[p + loc::status] = st;
+  nota_proceso(p);
   if (s >= 100) senal_familia(p, st);
 }
 

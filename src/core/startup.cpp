@@ -265,6 +265,7 @@ void inicializacion() {
   virtual_reloj = 0;
   ireloj = freloj = 100.0 / 24;
   dfps = game_fps = 24;
+  ffps = 24.0f;
   max_saltos = 0;
   volcados_saltados = saltar_volcado = 0;
   nomitidos = 0;

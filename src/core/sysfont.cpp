@@ -13,16 +13,23 @@ static const uint8_t sysfont_rows[256][8] = {
 constexpr int SYSFONT_BYTES = FNT_PIXELS + 256 * 48;  // 17740
 
 void system_font() {
-  std::free(fonts[0]);
-  auto *img = static_cast<uint8_t *>(std::calloc(SYSFONT_BYTES, 1));
-  if (!img) exer(1, "out of memory");
-  for (int c = 0; c < 256; c++) {
-    FntChar ch{6, 8, 0, FNT_PIXELS + 48 * c};
-    std::memcpy(img + FNT_TABLE + 16 * c, &ch, sizeof ch);
-    uint8_t *px = img + FNT_PIXELS + 48 * c;
-    for (int y = 0; y < 8; y++)
-      for (int x = 0; x < 6; x++) px[y * 6 + x] = (sysfont_rows[c][y] >> (5 - x)) & 1;
+  // The image is laid out once and copied at every start.
+  static uint8_t plantilla[SYSFONT_BYTES];
+  static bool hecha = false;
+  if (!hecha) {
+    for (int c = 0; c < 256; c++) {
+      FntChar ch{6, 8, 0, FNT_PIXELS + 48 * c};
+      std::memcpy(plantilla + FNT_TABLE + 16 * c, &ch, sizeof ch);
+      uint8_t *px = plantilla + FNT_PIXELS + 48 * c;
+      for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 6; x++) px[y * 6 + x] = (sysfont_rows[c][y] >> (5 - x)) & 1;
+    }
+    hecha = true;
   }
+  std::free(fonts[0]);
+  auto *img = static_cast<uint8_t *>(std::malloc(SYSFONT_BYTES));
+  if (!img) exer(1, "out of memory");
+  std::memcpy(img, plantilla, SYSFONT_BYTES);
   fonts[0] = img;
   f_i[0] = FontInfo{};
   f_i[0].avg_width = 6;

@@ -165,21 +165,24 @@ static void muestra() {
   SDL_RenderPresent(render);
 }
 
+void plat_convierte(const uint8_t *buf, int w, int h, void *destino, int pitch) {
+  for (int y = 0; y < h; y++) {
+    uint32_t *d = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(destino) + static_cast<size_t>(y) * pitch);
+    const uint8_t *s = buf + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; x++) d[x] = colores[s[x]];
+  }
+}
+
 void plat_vuelca(const uint8_t *buf, int w, int h) {
   if (!ventana || w != tex_an || h != tex_al) return;
   // Converted straight into the texture's memory: one pass, no extra copy.
   void *p = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(textura, nullptr, &p, &pitch) == 0) {
-    for (int y = 0; y < h; y++) {
-      uint32_t *d = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(p) + static_cast<size_t>(y) * pitch);
-      const uint8_t *s = buf + static_cast<size_t>(y) * w;
-      for (int x = 0; x < w; x++) d[x] = colores[s[x]];
-    }
+    plat_convierte(buf, w, h, p, pitch);
     SDL_UnlockTexture(textura);
   } else {
-    const size_t n = static_cast<size_t>(w) * h;
-    for (size_t i = 0; i < n; i++) pixeles[i] = colores[buf[i]];
+    plat_convierte(buf, w, h, pixeles, w * 4);
     SDL_UpdateTexture(textura, nullptr, pixeles, w * 4);
   }
   muestra();

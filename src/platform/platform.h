@@ -51,6 +51,9 @@ bool plat_hay_pantalla();
 void plat_pon_dac(const uint8_t *dac);
 // Presents a w x h buffer of palette indices through the last palette sent.
 void plat_vuelca(const uint8_t *buf, int w, int h);
+// The palette conversion of plat_vuelca alone: w x h indices into 32-bit
+// pixels at `destino`, rows `pitch` bytes apart, through the colours last set.
+void plat_convierte(const uint8_t *buf, int w, int h, void *destino, int pitch);
 // Shows a w x h picture of 0xRRGGBB pixels (the start-up splash).
 void plat_muestra_rgb(const uint32_t *rgb, int w, int h);
 // Full screen: toggle (true when switched), query, back to a window.

@@ -101,7 +101,29 @@ struct Busqueda {
 };
 }  // namespace
 
+// The table depends on the palette alone: the last few computed are kept
+// with their palettes, so loading a palette again (or starting the player
+// again in one process, as the fuzzers do) copies its table instead. The
+// first one (the system palette at start-up) is never replaced.
+namespace {
+struct GhostGuardado {
+  bool hay = false;
+  uint8_t paleta[768];
+  uint8_t tabla[65536], inicial[256];
+};
+constexpr int GHOSTS_GUARDADOS = 4;
+GhostGuardado ghosts_guardados[GHOSTS_GUARDADOS];
+int ghost_siguiente = 0;  // slot the next new table goes to
+}  // namespace
+
 void crear_ghost() {
+  static_assert(sizeof paleta == sizeof GhostGuardado::paleta);
+  for (const GhostGuardado &g : ghosts_guardados)
+    if (g.hay && std::memcmp(g.paleta, paleta, sizeof paleta) == 0) {
+      std::memcpy(ghost, g.tabla, sizeof g.tabla);
+      std::memcpy(ghost_inicial, g.inicial, sizeof g.inicial);
+      return;
+    }
   for (int i = 255; i >= 1; i--) {
     for (int j = 0; j < i; j++) {
       Busqueda s{(paleta[3 * i] + paleta[3 * j]) / 2, (paleta[3 * i + 1] + paleta[3 * j + 1]) / 2,
@@ -128,6 +150,12 @@ void crear_ghost() {
   std::memcpy(ghost_inicial, ghost, 256);
   // Colour 0 drawn translucently leaves the destination as it was.
   for (int k = 0; k < 256; k++) ghost[k] = static_cast<uint8_t>(k);
+  GhostGuardado &g = ghosts_guardados[ghost_siguiente];
+  std::memcpy(g.paleta, paleta, sizeof paleta);
+  std::memcpy(g.tabla, ghost, sizeof g.tabla);
+  std::memcpy(g.inicial, ghost_inicial, sizeof g.inicial);
+  g.hay = true;
+  ghost_siguiente = ghost_siguiente + 1 < GHOSTS_GUARDADOS ? ghost_siguiente + 1 : 1;
 }
 
 // Font 0's glyphs are 6 pixels wide; its shadows stop at the end of a row.
@@ -151,7 +179,10 @@ void nueva_paleta() {
     uint8_t *px = fonts[0] + FNT_PIXELS;
     const uint8_t viejo = static_cast<uint8_t>(last_c1);
     for (int i = 0; i < SYSFONT_PIXELS; i++) {
-      if (px[i] != viejo) continue;
+      // Straight to the next pixel of the old ink.
+      const void *q = std::memchr(px + i, viejo, static_cast<size_t>(SYSFONT_PIXELS - i));
+      if (!q) break;
+      i = static_cast<int>(static_cast<const uint8_t *>(q) - px);
       px[i] = c1;
       if ((i + 1) % SYSFONT_AN != 0 && px[i + 1] != viejo) px[i + 1] = c0;
     }

@@ -15,10 +15,20 @@
 #include "resources/resources.h"
 #include "video/video.h"
 
+static size_t pantalla_reservada;  // pixels of copia as last reserved
+
 bool reserva_pantalla() {
+  const size_t n = static_cast<size_t>(vga_an) * vga_al;
+  // The same size again (a player started again in one process) clears the
+  // buffers it has.
+  if (copia && copia2 && n == pantalla_reservada) {
+    std::memset(copia, 0, n);
+    std::memset(copia2, 0, n + static_cast<size_t>(vga_an));
+    return true;
+  }
   std::free(copia);
   std::free(copia2);
-  const size_t n = static_cast<size_t>(vga_an) * vga_al;
+  pantalla_reservada = n;
   copia = static_cast<uint8_t *>(std::calloc(n, 1));
   // One row more than the screen: painters may read a row past the last.
   copia2 = static_cast<uint8_t *>(std::calloc(n + static_cast<size_t>(vga_an), 1));
@@ -357,8 +367,10 @@ void fundido_final() {
 
 void pantalla_inicial() {
   if (!reserva_pantalla()) exer(1, "out of memory for the screen");
-  std::free(ghost_bloque);
-  ghost_bloque = static_cast<uint8_t *>(std::calloc(512 + 65536, 1));
+  if (ghost_bloque)
+    std::memset(ghost_bloque, 0, 512 + 65536);
+  else
+    ghost_bloque = static_cast<uint8_t *>(std::calloc(512 + 65536, 1));
   if (!ghost_bloque) exer(1, "out of memory for the ghost table");
   ghost_inicial = ghost_bloque;
   ghost = ghost_bloque + 512;
