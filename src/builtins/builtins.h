@@ -1,12 +1,19 @@
-// Built-ins that belong to no other subsystem: the random generator's state
-// and the geometry helpers shared by the maths and graphics built-ins.
+// Built-ins that belong to no other subsystem: the random generator's state,
+// the geometry helpers shared by the maths and graphics built-ins, and the
+// game's open-file table.
 #pragma once
 #include <cstdint>
+#include <cstddef>
+
+#include "platform/files.h"
 
 // Random generator: bytes 0..126 are the pool, byte 127 the current index.
 inline uint8_t seed[128];
 
 uint8_t rnd();                          // next random byte
+// One step of the generator on a 128-byte state laid out as `seed` (the
+// keystream of the file scrambling runs the same step on its own state).
+uint8_t paso_rnd(uint8_t (&estado)[128]);
 void init_rnd(int32_t n);               // seeds the generator with n
 int32_t _random(int32_t a, int32_t b);  // uniform integer between a and b, both included
 
@@ -31,3 +38,26 @@ void semilla();
 // Clears the background and draws the graphic with its top-left corner on the
 // screen's (load_screen draws through it). Errors of the graphic lookup.
 void put_screen_fondo(int32_t file, int32_t graph);
+
+// ------------------------------------------------------------------ files --
+
+constexpr int MAX_TABFILES = 32;  // streams open at once; handle 2k + 1 for entry k
+// Open streams of the game. Streams opened for writing write a temporary
+// beside their file that replaces it when closed (FlujoSeguro); read-only
+// streams have no temporary.
+inline FlujoSeguro tabfiles[MAX_TABFILES];
+
+// Start-up: empties the open-file table (streams left by an earlier run are
+// dropped without touching their files).
+void inicia_ficheros();
+// Shutdown: closes every open stream, so what the game wrote reaches its files.
+void cierra_ficheros();
+
+// Copies the game's string (a value 1..255 is that one character, 0 the
+// empty text) into buf of `cap` bytes, bounded by the end of game memory.
+// With `barras` every back-slash becomes a slash, in the game's string too,
+// as the file lookup does. False (buf empty) when the text does not fit.
+bool texto_juego(int32_t s, char *buf, size_t cap, bool barras = false);
+// True when the `words` words from p on are game memory: both ends pass capar
+// and the range does not leave the area it starts in.
+bool rango_juego(int64_t p, int64_t words);

@@ -165,6 +165,9 @@ static void restaura_host() {
 
 void termina(int code) {
   if (en_termina) en_termina(code);
+  // What the game wrote to streams it never closed still reaches its files,
+  // as the host runtime's exit would have flushed it.
+  cierra_ficheros();
   restaura_host();
   plat_cierra();
   std::fflush(stdout);
@@ -261,7 +264,7 @@ void inicializacion() {
   packfile[0] = 0;
   npackfiles = 0;
   busca_packfile();
-
+  inicia_ficheros();  // the open-file table
 }
 
 void busca_packfile() {
@@ -305,8 +308,9 @@ void interprete() {
 }
 
 void finalizacion() {
-  fundido_final();  // fade out to black
-  restaura_host();  // text mode and keyboard back (the directory at the very end)
+  fundido_final();    // fade out to black
+  restaura_host();    // text mode and keyboard back (the directory at the very end)
+  cierra_ficheros();  // the game's open files
 }
 
 // ------------------------------------------------------------ the player ---

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files.h"
+
 constexpr int MAX_FILES = 64;    // graphic file slots
 constexpr int MAX_FONTS = 32;    // font slots, 0 = system font
 constexpr int GRF_HEADER = 64;   // bytes before the control points of a graphic record
@@ -101,8 +103,10 @@ FILE *qor_fmemopen(const uint8_t *bytes, int32_t len);
 // Removes every temporary file made by qor_fmemopen, newest first.
 void closefiles();
 // Opens a file for writing into the extension-named directory or the working
-// directory; the path opened stays in `full`.
-FILE *open_save_file(char *name);
+// directory; the path opened stays in `full`. The stream writes a temporary
+// that replaces the file on plat_confirma_seguro(out) (plat_descarta_seguro
+// drops it), so a save cut short never leaves a half-written file.
+FILE *open_save_file(char *name, FlujoSeguro &out);
 // The packfile key of a name: name and extension, no directory, upper case.
 std::string clave_packfile(const char *name);
 
@@ -159,3 +163,37 @@ int graba_MAP(const uint8_t *pixels, int width, int height, FILE *f);
 // an error.
 uint8_t *lookup_graphic(int32_t file, int32_t graph);
 uint8_t *busca_grafico(int32_t file, int32_t graph);  // same checks, no errors raised
+
+// ------------------------------------------------ encoding and compression ---
+
+// Game address check: p itself when 0 < p <= imem_max, else 0. Every memory
+// range of the file and encoding built-ins is checked at its first word and
+// at the word just past its end.
+// (Kept here until the core's version, which also accepts the game's memory
+// blocks, is in place.)
+int32_t capar(int32_t p);
+
+inline uint8_t seed_coder[128];  // keystream generator state, laid out as `seed`
+
+// Seeds the keystream: n repeated over the state, the key's bytes (up to its
+// zero or 127 of them) XORed in from byte 0, the index's top bit cleared,
+// then 2048 steps discarded.
+void init_rnd_coder(int32_t n, const char *key);
+uint8_t rndb();  // next keystream byte
+
+// Signatures of scrambled and compressed files.
+constexpr uint8_t FIRMA_DJ[8] = {'d', 'j', '!', 0x1A, 0x0D, 0x0A, 0xFF, 0x00};
+constexpr uint8_t FIRMA_ZX[8] = {'z', 'x', '!', 0x1A, 0x0D, 0x0A, 0xFF, 0x00};
+constexpr int64_t MAX_CODIFICADO = 256 << 20;  // larger contents count as out of memory
+
+// Outcome of turning a file's bytes into their new content.
+enum class Cambio {
+  OMITIDO,      // the file carries the wrong signature for the operation: left alone
+  HECHO,        // `out` holds the new content
+  SIN_MEMORIA,  // no memory, or zlib failed (error 100)
+};
+// Scrambling (codifica: add the signature) or unscrambling (drop it) of a
+// whole file's bytes with a key.
+Cambio cifra_datos(bool codifica, const uint8_t *in, size_t len, const char *key, std::string &out);
+// Compression (with signature and length) or expansion of a whole file.
+Cambio comprime_datos(bool comprime, const uint8_t *in, size_t len, std::string &out);
