@@ -76,12 +76,6 @@ bool ruta_juego(int32_t s, char (&buf)[MAX_PATH_LEN]) {
   return true;
 }
 
-// Text before and including the mask's last '/'.
-std::string prefijo(const char *mask) {
-  const char *barra = std::strrchr(mask, '/');
-  return barra ? std::string(mask, static_cast<size_t>(barra + 1 - mask)) : std::string();
-}
-
 // Opens one of fopen's paths: read-only streams directly, every other mode
 // through a temporary that replaces the file when the stream is closed.
 bool abre_flujo(const std::string &path, const std::string &modo, FlujoSeguro &s) {
@@ -400,13 +394,13 @@ int32_t bi_mkdir() {
 int32_t bi_remove() {
   char mask[MAX_PATH_LEN];
   if (!ruta_juego(arg(0), mask)) return 0;
-  const std::string pre = prefijo(mask);
-  // Each pass lists first and deletes afterwards.
+  // Each pass lists first and deletes afterwards, in the directory the search
+  // listed (the mask's own, as it is spelt on disk).
   auto lista = [&](unsigned attr) {
     std::vector<std::string> v;
     find_t r{};
     for (unsigned k = _dos_findfirst(mask, attr, &r); k == 0; k = _dos_findnext(&r))
-      if (std::strcmp(r.name, ".") && std::strcmp(r.name, "..")) v.push_back(pre + r.name);
+      if (std::strcmp(r.name, ".") && std::strcmp(r.name, "..")) v.push_back(r.dir + r.name);
     return v;
   };
   for (const std::string &f : lista(0x06)) plat_borra_fichero(f.c_str());

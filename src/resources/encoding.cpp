@@ -93,19 +93,19 @@ int32_t reemplaza(const std::string &path, const std::string &contenido, const c
 }
 
 // Runs `op` on every file the mask finds (directory search, attribute 0) as
-// prefix + name; a failing file raises its error, makes the result 0, and
+// the mask's directory + name; a failing file raises its error, makes the result 0, and
 // the next file is still processed.
 template <class Op>
 int32_t por_mascara(int32_t mascara, Op op) {
   char mask[MAX_PATH_LEN];
   if (!texto_juego(mascara, mask, sizeof mask)) return 1;  // too long to name any file
   std::replace(mask, mask + std::strlen(mask), '\\', '/');
-  const char *barra = std::strrchr(mask, '/');
-  const std::string pre = barra ? std::string(mask, static_cast<size_t>(barra + 1 - mask)) : std::string();
   Cronometro c;
   std::vector<std::string> nombres;
   find_t r{};
-  for (unsigned k = _dos_findfirst(mask, 0, &r); k == 0; k = _dos_findnext(&r)) nombres.push_back(pre + r.name);
+  // The prefix is the directory the search listed: the mask's own, as it is
+  // spelt on disk.
+  for (unsigned k = _dos_findfirst(mask, 0, &r); k == 0; k = _dos_findnext(&r)) nombres.push_back(r.dir + r.name);
   int32_t resultado = 1;
   for (const std::string &n : nombres) {
     if (int32_t err = op(n)) {
