@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/paths.h"
 
 constexpr int MAX_FILES = 64;    // graphic file slots
 constexpr int MAX_FONTS = 32;    // font slots, 0 = system font

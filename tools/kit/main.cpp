@@ -38,6 +38,8 @@ const Command commands[] = {
     {"pack", "DIR -o FILE --image IMAGE", "packfile of DIR's files bound to a program image", kit::cmd_pack},
     {"info", "FILE", "what a resource file or packfile holds", kit::cmd_info},
     {"names", "[opcodes|builtins|globals|locals]", "print the names the assembler knows", kit::cmd_names},
+    {"where", "[NUMBER|NAME|MNEMONIC]...", "the source file of a built-in or opcode (all of them without arguments)",
+     kit::cmd_where},
 };
 
 void help(FILE *f) {

@@ -1,7 +1,7 @@
 // Host file layer: path splitting, directory search by mask, directory
 // changes, case-insensitive resolution, temporary files and files replaced
 // only once fully written (POSIX).
-#include "platform/files.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <cctype>
