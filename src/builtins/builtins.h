@@ -57,8 +57,8 @@ void inicia_ficheros();
 // Shutdown: closes every open stream, so what the game wrote reaches its files.
 void cierra_ficheros();
 
-// Copies the game's string (a value 1..255 is that one character, 0 the
-// empty text) into buf of `cap` bytes, bounded by the end of game memory.
+// Copies the game's string (a value 0..255 is that one character) into buf
+// of `cap` bytes (at most STR_SCRATCH + 1 are used).
 // With `barras` every back-slash becomes a slash, in the game's string too,
 // as the file lookup does. False (buf empty) when the text does not fit.
 bool texto_juego(int32_t s, char *buf, size_t cap, bool barras = false);

@@ -11,6 +11,7 @@
 
 #include "core/builtin_decls.h"
 #include "builtins/builtins.h"
+#include "core/cadenas.h"
 #include "core/core.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
@@ -98,22 +99,15 @@ void escribe_entero(int32_t byte, int32_t v) { std::memcpy(bytes_de(glob::filein
 }  // namespace
 
 bool texto_juego(int32_t s, char *buf, size_t cap, bool barras) {
-  buf[0] = 0;
-  if (static_cast<uint32_t>(s) < 256) {
-    buf[0] = static_cast<char>(s);
-    buf[1] = 0;
-    return true;
+  const int32_t lim = static_cast<int32_t>(std::min<size_t>(cap - 1, STR_SCRATCH));
+  const int32_t n = lee_string(s, buf, lim);
+  if (n == lim && string_len(s) > n) {
+    buf[0] = 0;
+    return false;
   }
-  if (static_cast<uint32_t>(s) >= mem_words) return false;
-  char *t = reinterpret_cast<char *>(memb) + static_cast<size_t>(s) * 4;
-  const size_t max = (static_cast<size_t>(mem_words) - static_cast<uint32_t>(s)) * 4;
-  const size_t n = strnlen(t, std::min(max, cap));
-  if (n >= cap || n == max) return false;
-  std::memcpy(buf, t, n);
-  buf[n] = 0;
-  if (barras)
-    for (size_t i = 0; i < n; i++)
-      if (buf[i] == '\\') buf[i] = '/', t[i] = '/';
+  if (barras && static_cast<uint32_t>(s) >= 256)
+    for (int32_t i = 0; i < n; i++)
+      if (buf[i] == '\\') buf[i] = '/', memb[static_cast<size_t>(s) * 4 + static_cast<size_t>(i)] = '/';
   return true;
 }
 

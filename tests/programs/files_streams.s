@@ -5,24 +5,10 @@
 ; expect: 0
 ; player: --headless --frames 5
 
-local ca
-local cb
-local cc
+.include "check.inc"
 global h
 global buf[4] = 11, 22, 33, 44
 global back[4]
-
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
 
 ; back[0..3] must equal buf[0..3]; code cc otherwise.
 function same(cc)
