@@ -4,6 +4,7 @@
 // Writes tabfiles, full, unit_size, dirinfo, fileinfo and the filenames buffer.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
