@@ -268,6 +268,28 @@ TEST_F(Ficheros, FreadShortAndExact) {
   EXPECT_EQ(error_de([&] { llama(bi_fread, {DATOS, 0x7FFFFFFF, h}); }), 125);
 }
 
+TEST_F(Ficheros, RangesInGameBlocksStayInTheirBlock) {
+  mem[glob::unit_size] = 4;
+  const int32_t a = llama(bi_malloc, {10}), b = llama(bi_malloc, {10});
+  ASSERT_GT(a, imem_max);
+  ASSERT_GT(b, a);
+  for (int i = 0; i < 10; i++) mem[a + i] = 500 + i;
+  int32_t h = abre("blk", "w");
+  EXPECT_EQ(llama(bi_fwrite, {a, 10, h}), 1);
+  EXPECT_EQ(llama(bi_fclose, {h}), 1);
+  h = abre("blk", "r");
+  EXPECT_EQ(llama(bi_fread, {b, 10, h}), 1);
+  for (int i = 0; i < 10; i++) EXPECT_EQ(mem[b + i], 500 + i);
+  llama(bi_fseek, {h, 0, 0});
+  // One word past the block, or from one block into the next, is refused.
+  EXPECT_EQ(error_de([&] { llama(bi_fread, {a, 11, h}); }), 125);
+  EXPECT_EQ(error_de([&] { llama(bi_fread, {a + 5, b - a, h}); }), 125);
+  EXPECT_EQ(error_de([&] { llama(bi_fwrite, {imem_max - 1, b - imem_max, h}); }), 122);
+  const int32_t n = cad("blk");
+  EXPECT_EQ(llama(bi_load, {n, b}), n);  // a whole block's worth
+  EXPECT_EQ(mem[b + 9], 509);
+}
+
 TEST_F(Ficheros, SeekTellAndLengthInUnits) {
   mem[glob::unit_size] = 4;
   escribe("f", bytes(22));

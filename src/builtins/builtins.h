@@ -2,6 +2,7 @@
 // the geometry helpers shared by the maths and graphics built-ins, and the
 // game's open-file table.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstddef>
 
@@ -10,10 +11,20 @@
 // Random generator: bytes 0..126 are the pool, byte 127 the current index.
 inline uint8_t seed[128];
 
+// sort's state: the key's word inside a record during a sort, and the
+// random byte table of the shuffle.
+inline int32_t offset_clave;
+inline uint8_t xlat_rnd[256];
+
+// calculate's expression evaluator: false when the text is not a well-formed
+// expression (or its postfix form needs more than MAX_POSTFIJA items).
+constexpr int MAX_POSTFIJA = 64;
+bool calcula(const uint8_t *texto, size_t len, double &valor);
+
 uint8_t rnd();                          // next random byte
-// One step of the generator on a 128-byte state laid out as `seed` (the
-// keystream of the file scrambling runs the same step on its own state).
-uint8_t paso_rnd(uint8_t (&estado)[128]);
+// One step of the generator on any 128-byte state of the same shape (the
+// file keystream runs on its own state).
+uint8_t rnd_de(uint8_t *estado);
 void init_rnd(int32_t n);               // seeds the generator with n
 int32_t _random(int32_t a, int32_t b);  // uniform integer between a and b, both included
 
@@ -63,5 +74,5 @@ void cierra_ficheros();
 // as the file lookup does. False (buf empty) when the text does not fit.
 bool texto_juego(int32_t s, char *buf, size_t cap, bool barras = false);
 // True when the `words` words from p on are game memory: both ends pass capar
-// and the range does not leave the area it starts in.
+// and the range does not leave the area (mem, or one game block) it starts in.
 bool rango_juego(int64_t p, int64_t words);

@@ -117,8 +117,11 @@ bool rango_juego(int64_t p, int64_t words) {
   const int32_t a = static_cast<int32_t>(p), b = static_cast<int32_t>(p + words);
   if (!capar(a) || !capar(b)) return false;
   // A range that starts in the game's words ends there; one that starts in a
-  // game block does not reach back into them.
-  return a > imem_max || b <= imem_max;
+  // game block ends in that block.
+  if (a <= imem_max) return b <= imem_max;
+  if (words == 0) return true;
+  const int k = busca_bloque(static_cast<uint32_t>(a));
+  return k >= 0 && b <= qormalloc[k].end;
 }
 
 void inicia_ficheros() {

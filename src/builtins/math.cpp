@@ -46,7 +46,7 @@ int32_t trunca(double v) {
 
 // ------------------------------------------------------------------ random --
 
-uint8_t paso_rnd(uint8_t (&estado)[128]) {
+uint8_t rnd_de(uint8_t *estado) {
   uint8_t i = estado[INDICE_RND];
   // Right after seeding with a value whose top byte is 128 or more the index
   // lies past the pool: it is read modulo the state size, inside it.
@@ -58,7 +58,7 @@ uint8_t paso_rnd(uint8_t (&estado)[128]) {
   return r;
 }
 
-uint8_t rnd() { return paso_rnd(seed); }
+uint8_t rnd() { return rnd_de(seed); }
 
 void init_rnd(int32_t n) {
   uint32_t u = static_cast<uint32_t>(n);

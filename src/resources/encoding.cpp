@@ -140,10 +140,7 @@ int32_t comprime_fichero(const std::string &path, bool comprime) {
 
 }  // namespace
 
-// Until the game block table is in place only the game's own words count.
-int32_t capar(int32_t p) { return p > 0 && p <= imem_max ? p : 0; }
-
-uint8_t rndb() { return paso_rnd(seed_coder); }
+uint8_t rndb() { return rnd_de(seed_coder); }
 
 void init_rnd_coder(int32_t n, const char *key) {
   const uint32_t u = static_cast<uint32_t>(n);
