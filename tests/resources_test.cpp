@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "builtins/builtins.h"
+#include "core/builtin_decls.h"
 #include "core/core.h"
 #include "kit/bundle.h"
 #include "kit/image.h"
@@ -600,6 +602,192 @@ TEST_F(Res, ImageMagickPcxFilesLoadAndOursReadBack) {
   ASSERT_EQ(back.width, hero.width);
   const std::vector<uint8_t> leidos = rgb_de(back);
   for (size_t i = 0; i < leidos.size(); i++) ASSERT_EQ(leidos[i], (colores[i] >> 2) * 4) << "byte " << i;
+}
+
+// ------------------------------------------------ encoding and compression ---
+
+// A built-in called with arguments; strings go to word 3000 on.
+struct Llamada {
+  int32_t libre = 3000;
+  int32_t cad(const std::string &t) {
+    const int32_t w = libre + 1;
+    mem[w - 1] = static_cast<int32_t>(STRING_MARK | static_cast<uint32_t>(t.size()));
+    std::memcpy(memb + static_cast<size_t>(w) * 4, t.c_str(), t.size() + 1);
+    libre = w + static_cast<int32_t>(t.size() / 4) + 2;
+    return w;
+  }
+  int32_t operator()(int32_t (*f)(), std::initializer_list<int32_t> args) {
+    sp = 0;
+    for (int32_t a : args) pila[++sp] = a;
+    builtin_argc = static_cast<int32_t>(args.size());
+    return f();
+  }
+};
+
+std::vector<uint8_t> distintos(size_t n, uint8_t desde = 0) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; i++) v[i] = static_cast<uint8_t>(desde + i * 7);
+  return v;
+}
+bool con_firma(const std::vector<uint8_t> &b, const uint8_t (&f)[8]) {
+  return b.size() >= 8 && std::memcmp(b.data(), f, 8) == 0;
+}
+
+TEST_F(Res, EncodeOfMemoryIsItsOwnInverse) {
+  Llamada ll;
+  for (int i = 0; i < 16; i++) mem[2000 + i] = i * 0x01010101;
+  std::vector<int32_t> antes(mem + 2000, mem + 2016);
+  const int32_t k = ll.cad("secret");
+  EXPECT_EQ(ll(bi_encode, {2000, 0, k}), 1);  // 0 words: nothing changes
+  EXPECT_EQ(std::vector<int32_t>(mem + 2000, mem + 2016), antes);
+  EXPECT_EQ(ll(bi_encode, {2000, 16, k}), 1);
+  EXPECT_NE(std::vector<int32_t>(mem + 2000, mem + 2016), antes);
+  EXPECT_EQ(ll(bi_encode, {2000, 16, k}), 1);
+  EXPECT_EQ(std::vector<int32_t>(mem + 2000, mem + 2016), antes);
+  // The size is part of the seed: 8 words then 16 do not cancel out.
+  ll(bi_encode, {2000, 8, k});
+  ll(bi_encode, {2000, 16, k});
+  EXPECT_NE(std::vector<int32_t>(mem + 2000, mem + 2008), std::vector<int32_t>(antes.begin(), antes.begin() + 8));
+  for (auto [off, n] : {std::pair{0, 1}, {imem_max - 2, 3}, {2000, -1}, {-4, 2}}) {
+    EXPECT_EQ(error_de([&] { return ll(bi_encode, {off, n, k}); }), 182) << off << "," << n;
+    ignore_errors = true;
+    EXPECT_EQ(ll(bi_encode, {off, n, k}), 0);
+    ignore_errors = false;
+  }
+}
+
+TEST_F(Res, KeystreamIsSeededByNumberAndKey) {
+  // The first bytes of a few streams, as the files written with them hold them.
+  auto flujo = [](int32_t n, const char *k) {
+    init_rnd_coder(n, k);
+    std::vector<int> v;
+    for (int i = 0; i < 6; i++) v.push_back(rndb());
+    return v;
+  };
+  EXPECT_EQ(flujo(1133, ""), flujo(1133, nullptr));
+  EXPECT_NE(flujo(1133, "a"), flujo(1133, "b"));
+  EXPECT_NE(flujo(1134, "a"), flujo(1133, "a"));
+  // Only the first 127 key bytes count.
+  const std::string largo(127, 'k');
+  EXPECT_EQ(flujo(5, (largo + "x").c_str()), flujo(5, (largo + "y").c_str()));
+  EXPECT_NE(flujo(5, largo.substr(0, 126).append("x").c_str()), flujo(5, largo.substr(0, 126).append("y").c_str()));
+  // The game's random generator is not disturbed.
+  init_rnd(42);
+  const uint8_t a = rnd();
+  init_rnd(42);
+  flujo(9, "z");
+  EXPECT_EQ(rnd(), a);
+}
+
+TEST_F(Res, EncodedFilesRoundTripAndAreNotEncodedTwice) {
+  Llamada ll;
+  const auto plano1 = distintos(300), plano2 = distintos(5, 3);
+  escribe("data/a.dat", plano1);
+  escribe("data/b.dat", plano2);
+  escribe("data/c.txt", plano2);
+  escribe("a.dat", plano2);
+  const int32_t mask = ll.cad("DATA\\*.dat"), k = ll.cad("key"), otra = ll.cad("other");
+  EXPECT_EQ(ll(bi_encode_file, {mask, k}), 1);
+  const auto cifrado1 = lee("data/a.dat");
+  ASSERT_EQ(cifrado1.size(), 308u);
+  EXPECT_TRUE(con_firma(cifrado1, FIRMA_DJ));
+  EXPECT_NE(std::vector<uint8_t>(cifrado1.begin() + 8, cifrado1.end()), plano1);
+  EXPECT_EQ(lee("data/c.txt"), plano2);  // not matched by the mask
+  EXPECT_EQ(lee("a.dat"), plano2);       // nor outside its directory
+  // A second encoding leaves the files as they are.
+  EXPECT_EQ(ll(bi_encode_file, {mask, k}), 1);
+  EXPECT_EQ(lee("data/a.dat"), cifrado1);
+  // Decoding with the same key restores every byte; nothing else is left.
+  EXPECT_EQ(ll(bi_decode_file, {mask, k}), 1);
+  EXPECT_EQ(lee("data/a.dat"), plano1);
+  EXPECT_EQ(lee("data/b.dat"), plano2);
+  std::set<std::string> hay;
+  for (const auto &e : fs::directory_iterator("data")) hay.insert(e.path().filename().string());
+  EXPECT_EQ(hay, (std::set<std::string>{"a.dat", "b.dat", "c.txt"}));
+  // Decoding plain files does nothing; another key gives other bytes, unsigned.
+  EXPECT_EQ(ll(bi_decode_file, {mask, k}), 1);
+  EXPECT_EQ(lee("data/a.dat"), plano1);
+  ll(bi_encode_file, {mask, k});
+  EXPECT_EQ(ll(bi_decode_file, {mask, otra}), 1);
+  const auto mal = lee("data/a.dat");
+  EXPECT_EQ(mal.size(), plano1.size());
+  EXPECT_NE(mal, plano1);
+  EXPECT_FALSE(con_firma(mal, FIRMA_DJ));
+}
+
+TEST_F(Res, CompressedFilesRoundTripWhenCompressionPays) {
+  Llamada ll;
+  std::vector<uint8_t> texto;
+  for (int i = 0; i < 2000; i++) texto.push_back(static_cast<uint8_t>("repetitive text "[i % 16]));
+  escribe("big.txt", texto);
+  escribe("small.txt", distintos(20));
+  const int32_t mask = ll.cad("*.txt");
+  EXPECT_EQ(ll(bi_compress_file, {mask}), 1);
+  const auto z = lee("big.txt");
+  EXPECT_TRUE(con_firma(z, FIRMA_ZX));
+  EXPECT_LT(z.size(), texto.size());
+  EXPECT_EQ(res_lee32(z.data() + 8), 2000);
+  EXPECT_EQ(lee("small.txt"), distintos(20));  // 20 distinct bytes do not shrink by 12
+  EXPECT_EQ(ll(bi_compress_file, {mask}), 1);  // already compressed: left alone
+  EXPECT_EQ(lee("big.txt"), z);
+  EXPECT_EQ(ll(bi_uncompress_file, {mask}), 1);
+  EXPECT_EQ(lee("big.txt"), texto);  // the length its header recorded
+  EXPECT_EQ(lee("small.txt"), distintos(20));
+  EXPECT_FALSE(fs::exists("bigZX!"));
+}
+
+TEST_F(Res, HostileCompressedFilesAreRefusedAndLeftWhole) {
+  Llamada ll;
+  std::string bueno;
+  const std::string plano(500, 'q');
+  ASSERT_EQ(comprime_datos(true, reinterpret_cast<const uint8_t *>(plano.data()), plano.size(), bueno), Cambio::HECHO);
+  auto con_largo = [&](int32_t n) {
+    std::vector<uint8_t> v(bueno.begin(), bueno.end());
+    res_pon32(v.data() + 8, n);
+    return v;
+  };
+  std::vector<uint8_t> roto(bueno.begin(), bueno.end());
+  roto[20] ^= 0x55;
+  const std::vector<std::vector<uint8_t>> malos = {
+      con_largo(0x7FFFFFFF), con_largo(-1), con_largo(501), con_largo(499), roto,
+      std::vector<uint8_t>(FIRMA_ZX, FIRMA_ZX + 8)};
+  for (size_t i = 0; i < malos.size(); i++) {
+    escribe("x.cmp", malos[i]);
+    escribe("y.cmp", std::vector<uint8_t>(bueno.begin(), bueno.end()));
+    EXPECT_EQ(error_de([&] { return ll(bi_uncompress_file, {ll.cad("x.cmp")}); }), 100) << i;
+    EXPECT_EQ(lee("x.cmp"), malos[i]) << i;
+    // Errors ignored: the bad file fails, the next one is still expanded.
+    ignore_errors = true;
+    EXPECT_EQ(ll(bi_uncompress_file, {ll.cad("*.cmp")}), 0) << i;
+    ignore_errors = false;
+    EXPECT_EQ(lee("x.cmp"), malos[i]) << i;
+    EXPECT_EQ(lee("y.cmp"), std::vector<uint8_t>(plano.begin(), plano.end())) << i;
+  }
+}
+
+TEST_F(Res, ReplacingAFileTouchesNothingButThatFile) {
+  Llamada ll;
+  const auto plano = distintos(64);
+  // Where the replacement protocol could go astray: the extension-named
+  // directory, a file of the same name in the working directory, a file
+  // already called by the backup name, and a link to a file elsewhere.
+  escribe("data/save.dat", plano);
+  escribe("save.dat", {1, 2, 3});
+  escribe("dat/save.dat", {4, 5, 6});
+  escribe("data/savedj!", {7, 8, 9});
+  escribe("outside/target.bin", {10, 11});
+  fs::create_symlink(fs::absolute("outside/target.bin"), "data/link.dat");
+  const int32_t k = ll.cad("k");
+  EXPECT_EQ(ll(bi_encode_file, {ll.cad("data/*.dat"), k}), 1);
+  EXPECT_TRUE(con_firma(lee("data/save.dat"), FIRMA_DJ));
+  EXPECT_EQ(lee("save.dat"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(lee("dat/save.dat"), (std::vector<uint8_t>{4, 5, 6}));
+  EXPECT_EQ(lee("data/savedj!"), (std::vector<uint8_t>{7, 8, 9}));
+  EXPECT_EQ(lee("outside/target.bin"), (std::vector<uint8_t>{10, 11}));
+  EXPECT_FALSE(fs::is_symlink("data/link.dat"));  // the link itself was replaced
+  EXPECT_TRUE(con_firma(lee("data/link.dat"), FIRMA_DJ));
+  EXPECT_EQ(ll(bi_decode_file, {ll.cad("data/*.dat"), k}), 1);
+  EXPECT_EQ(lee("data/save.dat"), plano);
 }
 
 }  // namespace

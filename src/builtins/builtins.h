@@ -1,8 +1,12 @@
-// Built-ins that belong to no other subsystem: the random generator's state
-// and the geometry helpers shared by the maths and graphics built-ins.
+// Built-ins that belong to no other subsystem: the random generator's state,
+// the geometry helpers shared by the maths and graphics built-ins, and the
+// game's open-file table.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstddef>
+
+#include "platform/paths.h"
 
 // Random generator: bytes 0..126 are the pool, byte 127 the current index.
 inline uint8_t seed[128];
@@ -49,3 +53,26 @@ void semilla();
 // Clears the background and draws the graphic with its top-left corner on the
 // screen's (load_screen draws through it). Errors of the graphic lookup.
 void put_screen_fondo(int32_t file, int32_t graph);
+
+// ------------------------------------------------------------------ files --
+
+constexpr int MAX_TABFILES = 32;  // streams open at once; handle 2k + 1 for entry k
+// Open streams of the game. Streams opened for writing write a temporary
+// beside their file that replaces it when closed (FlujoSeguro); read-only
+// streams have no temporary.
+inline FlujoSeguro tabfiles[MAX_TABFILES];
+
+// Start-up: empties the open-file table (streams left by an earlier run are
+// dropped without touching their files).
+void inicia_ficheros();
+// Shutdown: closes every open stream, so what the game wrote reaches its files.
+void cierra_ficheros();
+
+// Copies the game's string (a value 0..255 is that one character) into buf
+// of `cap` bytes (at most STR_SCRATCH + 1 are used).
+// With `barras` every back-slash becomes a slash, in the game's string too,
+// as the file lookup does. False (buf empty) when the text does not fit.
+bool texto_juego(int32_t s, char *buf, size_t cap, bool barras = false);
+// True when the `words` words from p on are game memory: both ends pass capar
+// and the range does not leave the area (mem, or one game block) it starts in.
+bool rango_juego(int64_t p, int64_t words);

@@ -74,8 +74,8 @@
   H(31, map_get_pixel, 4, "builtins/graphics.cpp") \
   H(32, get_point, 5, "builtins/graphics.cpp") \
   H(33, clear_screen, 0, "builtins/graphics.cpp") \
-  N(34, save, 3, "builtins/files.cpp") \
-  N(35, load, 2, "builtins/files.cpp") \
+  H(34, save, 3, "builtins/files.cpp") \
+  H(35, load, 2, "builtins/files.cpp") \
   H(36, set_mode, 1, "video/screen.cpp") \
   H(37, load_pcm, 2, "audio/sound.cpp") \
   H(38, unload_pcm, 1, "audio/sound.cpp") \
@@ -162,23 +162,23 @@
   H(119, get_song_line, 0, "audio/sound.cpp") \
   H(120, is_playing_sound, 1, "audio/sound.cpp") \
   H(121, is_playing_song, 0, "audio/sound.cpp") \
-  N(122, fopen, 2, "builtins/files.cpp") \
-  N(123, fclose, 1, "builtins/files.cpp") \
-  N(124, fread, 3, "builtins/files.cpp") \
-  N(125, fwrite, 3, "builtins/files.cpp") \
-  N(126, fseek, 3, "builtins/files.cpp") \
-  N(127, ftell, 1, "builtins/files.cpp") \
-  N(128, filelength, 1, "builtins/files.cpp") \
-  N(129, flush, 0, "builtins/files.cpp") \
-  N(130, get_dirinfo, 2, "builtins/files.cpp") \
-  N(131, get_fileinfo, 1, "builtins/files.cpp") \
+  H(122, fopen, 2, "builtins/files.cpp") \
+  H(123, fclose, 1, "builtins/files.cpp") \
+  H(124, fread, 3, "builtins/files.cpp") \
+  H(125, fwrite, 3, "builtins/files.cpp") \
+  H(126, fseek, 3, "builtins/files.cpp") \
+  H(127, ftell, 1, "builtins/files.cpp") \
+  H(128, filelength, 1, "builtins/files.cpp") \
+  H(129, flush, 0, "builtins/files.cpp") \
+  H(130, get_dirinfo, 2, "builtins/files.cpp") \
+  H(131, get_fileinfo, 1, "builtins/files.cpp") \
   N(132, getdrive, 0, "none") \
-  N(133, setdrive, 1, "builtins/files.cpp") \
-  N(134, chdir, 1, "builtins/files.cpp") \
-  N(135, mkdir, 1, "builtins/files.cpp") \
-  N(136, remove, 1, "builtins/files.cpp") \
+  H(133, setdrive, 1, "builtins/files.cpp") \
+  H(134, chdir, 1, "builtins/files.cpp") \
+  H(135, mkdir, 1, "builtins/files.cpp") \
+  H(136, remove, 1, "builtins/files.cpp") \
   N(137, disk_free, 1, "none") \
-  N(138, memory_free, 0, "builtins/files.cpp") \
+  H(138, memory_free, 0, "builtins/files.cpp") \
   H(139, ignore_error, 1, "core/dispatch.cpp") \
   H(140, save_pcx, 3, "resources/graphic_files.cpp") \
   H(141, sin, 1, "builtins/math.cpp") \
@@ -198,11 +198,11 @@
   H(155, change_channel, 3, "audio/sound.cpp") \
   H(156, malloc, 1, "builtins/blocks.cpp") \
   H(157, free, 1, "builtins/blocks.cpp") \
-  N(158, encode, 3, "resources/encoding.cpp") \
-  N(159, encode_file, 2, "resources/encoding.cpp") \
-  N(160, decode_file, 2, "resources/encoding.cpp") \
-  N(161, compress_file, 1, "resources/encoding.cpp") \
-  N(162, uncompress_file, 1, "resources/encoding.cpp") \
+  H(158, encode, 3, "resources/encoding.cpp") \
+  H(159, encode_file, 2, "resources/encoding.cpp") \
+  H(160, decode_file, 2, "resources/encoding.cpp") \
+  H(161, compress_file, 1, "resources/encoding.cpp") \
+  H(162, uncompress_file, 1, "resources/encoding.cpp") \
   H(163, find_color, 3, "video/palette.cpp") \
   H(164, load_screen, 1, "resources/graphic_files.cpp") \
   H(165, force_pal, 1, "resources/graphic_files.cpp")

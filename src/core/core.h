@@ -73,6 +73,28 @@ namespace setup_f {
 constexpr int32_t master_volume = 5, voc_volume = 6, cd_volume = 7;
 }
 
+// Words of the directory listing block (from glob::dirinfo).
+namespace dirinfo_f {
+constexpr int32_t count = 0,  // number of names listed
+    names = 1;                // word offsets of the names, in ascending byte order
+constexpr int32_t words = 1026;
+}  // namespace dirinfo_f
+
+// Byte offsets of the file information block (from glob::fileinfo).
+namespace fileinfo_f {
+constexpr int32_t path = 4,  // the path as passed, upper case (up to the drive field)
+    drive = 260,             // drive number (int32)
+    dir = 268,               // directory part
+    name = 528,              // name part (16 bytes)
+    ext = 544,               // extension with its dot (8 bytes)
+    size = 552,              // size in units, rounded up
+    day = 556, month = 560, year = 564, hour = 568, minute = 572, second = 576,
+    attrib = 580;            // attribute byte (int32)
+constexpr int32_t words = 146;
+}  // namespace fileinfo_f
+static_assert(fileinfo_f::attrib + 4 == fileinfo_f::words * 4);
+static_assert(glob::dirinfo + dirinfo_f::words == glob::fileinfo);
+
 // Words of the program image's header (mem[0..9] after loading).
 namespace hdr {
 constexpr int32_t flags = 0,      // format version and flag bits

@@ -178,6 +178,9 @@ static void restaura_host() {
 
 void termina(int code) {
   if (en_termina) en_termina(code);
+  // What the game wrote to streams it never closed still reaches its files,
+  // as the host runtime's exit would have flushed it.
+  cierra_ficheros();
   restaura_host();
   plat_cierra();
   std::fflush(stdout);
@@ -277,8 +280,8 @@ void inicializacion() {
   packfile[0] = 0;
   npackfiles = 0;
   busca_packfile();
-
-  InitSound();  // sound and song tables emptied, the mixer opened
+  inicia_ficheros();  // the open-file table
+  InitSound();        // sound and song tables emptied, the mixer opened
 }
 
 void busca_packfile() {
@@ -327,6 +330,7 @@ void finalizacion() {
   mensaje_demo = nullptr;
   finaliza_textos();
   FinSound();       // the animation and the mixer closed
+  cierra_ficheros();  // the game's open files
 }
 
 // ------------------------------------------------------------ the player ---

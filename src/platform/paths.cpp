@@ -1,14 +1,21 @@
 // Host file layer: path splitting, directory search by mask, directory
-// changes, case-insensitive resolution and temporary files (POSIX).
+// changes, case-insensitive resolution, temporary files and files replaced
+// only once fully written (POSIX).
 #include "platform/paths.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Temporaries of plat_abre_seguro without a name of their own start with this.
+static constexpr char PREFIJO_SEGURO[] = ".deraz-";
 
 static void copia_corta(char *dst, const char *src, size_t n) {
   if (!dst) return;
@@ -60,34 +67,51 @@ bool mascara_coincide(const char *mask, const char *name) {
   return !std::strcmp(mask, name);
 }
 
-// Fills rec from the host entry `nombre`; false when the entry is gone.
-static bool datos_entrada(const std::string &nombre, find_t *rec) {
+// DOS date and time words of a host time (local time, 1980..2107).
+static void fecha_dos(time_t t, uint16_t &fecha, uint16_t &hora) {
+  struct tm tm {};
+  if (!localtime_r(&t, &tm)) tm = {};
+  if (tm.tm_year + 1900 < 1980) tm = {}, tm.tm_year = 80, tm.tm_mday = 1;
+  if (tm.tm_year + 1900 > 2107) tm.tm_year = 2107 - 1900;
+  fecha = static_cast<uint16_t>(tm.tm_mday | (tm.tm_mon + 1) << 5 | (tm.tm_year + 1900 - 1980) << 9);
+  hora = static_cast<uint16_t>(std::min(tm.tm_sec, 59) / 2 | tm.tm_min << 5 | tm.tm_hour << 11);
+}
+
+// Fills rec from the host entry `ruta` (named `nombre`); false when it is gone.
+static bool datos_entrada(const std::string &ruta, const std::string &nombre, find_t *rec) {
   struct stat st;
-  if (stat(nombre.c_str(), &st) != 0) return false;
-  rec->attrib = S_ISDIR(st.st_mode) ? 0x10 : 0x20;
-  rec->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(st.st_size);
+  if (stat(ruta.c_str(), &st) != 0) return false;
+  const bool dir = S_ISDIR(st.st_mode);
+  rec->attrib = dir ? 0x10 : 0x20;
+  if (access(ruta.c_str(), W_OK) != 0) rec->attrib |= 0x01;
+  rec->size = dir ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
+  fecha_dos(st.st_mtime, rec->wr_date, rec->wr_time);
   std::snprintf(rec->name, sizeof rec->name, "%s", nombre.c_str());
   return true;
 }
 
 unsigned _dos_findnext(find_t *rec) {
+  const bool sistema = rec->attr & 0x04;
   while (rec->next < rec->listing.size()) {
     const std::string nombre = rec->listing[rec->next++];
+    if (!nombre.compare(0, sizeof PREFIJO_SEGURO - 1, PREFIJO_SEGURO)) continue;
     find_t e{};
-    if (!datos_entrada(nombre, &e)) continue;
+    if (!datos_entrada(rec->dir + nombre, nombre, &e)) continue;
     const std::string baja = minusculas(nombre);
+    const bool es_dir = e.attrib & 0x10;
     bool toma;
-    if (rec->attr == 0x10)
-      toma = e.attrib == 0x10 && (!std::strcmp(rec->mask, "*.*") || baja == rec->mask ||
-                                  mascara_coincide(rec->mask, baja.c_str()));
-    else if (rec->attr != 0)
-      toma = false;
+    if (es_dir && (rec->attr == 0x10 || (sistema && (rec->attr & 0x10))))
+      toma = !std::strcmp(rec->mask, "*.*") || baja == rec->mask || mascara_coincide(rec->mask, baja.c_str());
+    else if (!es_dir && (rec->attr == 0 || sistema))
+      toma = mascara_coincide(rec->mask, baja.c_str());
     else
-      toma = e.attrib != 0x10 && mascara_coincide(rec->mask, baja.c_str());
+      toma = false;
     if (toma) {
       std::memcpy(rec->name, e.name, sizeof rec->name);
       rec->attrib = e.attrib;
       rec->size = e.size;
+      rec->wr_date = e.wr_date;
+      rec->wr_time = e.wr_time;
       return 0;
     }
   }
@@ -97,23 +121,44 @@ unsigned _dos_findnext(find_t *rec) {
 }
 
 unsigned _dos_findfirst(const char *mask, unsigned attr, find_t *rec) {
-  std::snprintf(rec->mask, sizeof rec->mask, "%s", minusculas(mask).c_str());
+  const char *barra = std::strrchr(mask, '/');
+  rec->dir.assign(mask, barra ? static_cast<size_t>(barra + 1 - mask) : 0);
+  std::snprintf(rec->mask, sizeof rec->mask, "%s", minusculas(barra ? barra + 1 : mask).c_str());
   rec->attr = attr;
+  // A directory written in another letter case than on disk is found too.
+  std::string real;
+  if (!rec->dir.empty() && access(rec->dir.c_str(), F_OK) != 0 && resuelve_sin_caso(rec->dir, real))
+    rec->dir = real;
   // The listing starts with "." and ".." and then the other entries sorted by
   // name, so that the first entry passed over unseen is always ".".
-  std::vector<std::string> lista{".", ".."};
-  if (DIR *d = opendir(".")) {
+  std::vector<std::string> lista;
+  if (DIR *d = opendir(rec->dir.empty() ? "." : rec->dir.c_str())) {
     std::vector<std::string> resto;
     while (dirent *de = readdir(d))
       if (std::strcmp(de->d_name, ".") && std::strcmp(de->d_name, "..")) resto.emplace_back(de->d_name);
     closedir(d);
     std::sort(resto.begin(), resto.end());
+    lista = {".", ".."};
     lista.insert(lista.end(), resto.begin(), resto.end());
   }
   rec->listing = std::move(lista);
   rec->next = 1;
   return _dos_findnext(rec);
 }
+
+void plat_crea_dirs(const char *path) {
+  const std::string p = path;
+  for (size_t i = 0; i < p.size(); i++)
+    if (p[i] == '/' && i > 0 && p[i - 1] != ':') mkdir(p.substr(0, i).c_str(), 0777);
+  if (!p.empty()) mkdir(p.c_str(), 0777);
+}
+
+bool plat_borra_fichero(const char *path) {
+  struct stat st;
+  return lstat(path, &st) == 0 && !S_ISDIR(st.st_mode) && unlink(path) == 0;
+}
+
+bool plat_borra_dir(const char *path) { return rmdir(path) == 0; }
 
 void _dos_setdrive(unsigned drive, unsigned *total) {
   // Only 1..26 name a letter; other numbers would wrap round to any byte.
@@ -179,4 +224,128 @@ FILE *plat_temporal(const char *prefix, std::string &path) {
   }
   path = buf.data();
   return f;
+}
+
+// ------------------------------------------------------- safe replacing ---
+
+// Copies the whole of file `src` to descriptor `fd`.
+static bool copia_a(const char *src, int fd) {
+  int in = open(src, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  static char buf[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t hecho = 0; ok && hecho < n;) {
+      ssize_t w = write(fd, buf + hecho, static_cast<size_t>(n - hecho));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) ok = false;
+      else hecho += w;
+    }
+    if (!ok) break;
+  }
+  close(in);
+  return ok;
+}
+
+// `path` made absolute, so that a stream still finds its file after the game
+// changes the working directory.
+static std::string absoluta(const std::string &path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+bool plat_abre_seguro(const std::string &destino_pedido, const char *modo, const char *temporal_pedido,
+                      FlujoSeguro &out) {
+  out = FlujoSeguro{};
+  const std::string destino = absoluta(destino_pedido);
+  const std::string temporal = temporal_pedido && *temporal_pedido ? absoluta(temporal_pedido) : "";
+  const char tipo = modo[0];
+  struct stat st;
+  const bool existe = stat(destino.c_str(), &st) == 0;
+  // Refused where the host would refuse opening the file itself.
+  if (existe && S_ISDIR(st.st_mode)) return errno = EISDIR, false;
+  if (existe && access(destino.c_str(), W_OK) != 0) return false;
+  if (!existe && tipo == 'r') return errno = ENOENT, false;
+  const size_t barra = destino.rfind('/');
+  const std::string dir = barra == std::string::npos ? "" : destino.substr(0, barra + 1);
+  const std::string base = destino.substr(dir.size());
+  if (base.empty()) return errno = EISDIR, false;
+
+  int fd = -1;
+  std::string nombre;
+  if (!temporal.empty()) {
+    nombre = temporal;
+    fd = open(nombre.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  }
+  if (fd < 0) {
+    std::string plantilla = dir + PREFIJO_SEGURO + base.substr(0, 64) + "-XXXXXX";
+    std::vector<char> buf(plantilla.begin(), plantilla.end());
+    buf.push_back(0);
+    fd = mkostemp(buf.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    nombre = buf.data();
+  }
+  // The new file gets the old one's permissions, or the usual ones.
+  mode_t m;
+  if (existe) {
+    m = st.st_mode & 07777;
+  } else {
+    mode_t mascara = umask(0);
+    umask(mascara);
+    m = 0666 & ~mascara;
+  }
+  if (fchmod(fd, m) != 0) { /* the temporary keeps its private permissions */ }
+  bool ok = true;
+  if (existe && tipo != 'w') ok = copia_a(destino.c_str(), fd);
+  if (ok && tipo == 'a') ok = fcntl(fd, F_SETFL, O_APPEND) == 0;
+  if (ok) ok = lseek(fd, 0, tipo == 'a' ? SEEK_END : SEEK_SET) >= 0;
+  FILE *f = ok ? fdopen(fd, modo) : nullptr;
+  if (!f) {
+    int err = errno;
+    close(fd);
+    unlink(nombre.c_str());
+    errno = err;
+    return false;
+  }
+  out.f = f;
+  out.temporal = nombre;
+  out.destino = destino;
+  return true;
+}
+
+bool plat_confirma_seguro(FlujoSeguro &s) {
+  if (!s.f) return false;
+  bool ok = std::fflush(s.f) == 0;
+  ok = fsync(fileno(s.f)) == 0 && ok;
+  ok = std::fclose(s.f) == 0 && ok;
+  s.f = nullptr;
+  ok = ok && rename(s.temporal.c_str(), s.destino.c_str()) == 0;
+  if (!ok) {
+    unlink(s.temporal.c_str());
+    return false;
+  }
+  // The new name itself is made durable too.
+  const size_t barra = s.destino.rfind('/');
+  const std::string dir = barra == std::string::npos ? "." : s.destino.substr(0, barra + 1);
+  int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d >= 0) {
+    if (fsync(d) != 0) { /* the rename stands even where the directory cannot be synced */ }
+    close(d);
+  }
+  return true;
+}
+
+void plat_descarta_seguro(FlujoSeguro &s) {
+  if (!s.f) return;
+  std::fclose(s.f);
+  s.f = nullptr;
+  unlink(s.temporal.c_str());
 }

@@ -226,16 +226,16 @@ void closefiles() {
   }
 }
 
-FILE *open_save_file(char *name) {
+FILE *open_save_file(char *name, FlujoSeguro &out) {
   packfile_del(name);
   barras(name);
   char fname[MAX_PATH_LEN], ext[MAX_PATH_LEN];
   _splitpath(name, nullptr, nullptr, fname, ext);
   const std::string N = fname, E = ext, X = E.empty() ? "" : E.substr(1);
   for (const std::string &v : {(X.empty() ? "" : X + "/") + N + E, N + E}) {
-    if (FILE *f = std::fopen(v.c_str(), "wb")) {
+    if (plat_abre_seguro(v, "wb", nullptr, out)) {
       pon_full(v);
-      return f;
+      return out.f;
     }
   }
   full[0] = 0;

@@ -357,11 +357,16 @@ int32_t graba_grafico(int32_t file, int32_t graph, const char *name, bool pcx) {
   if (!r) return 0;
   char nombre[1100];
   std::snprintf(nombre, sizeof nombre, "%s", name);
-  FILE *f = open_save_file(nombre);
+  FlujoSeguro s;
+  FILE *f = open_save_file(nombre, s);
   if (!f) return e(123), 0;
   const int32_t w = res_lee32(r + grf::width), h = res_lee32(r + grf::height);
   int fallo = pcx ? graba_PCX(grf_pixels(r), w, h, f, paleta) : graba_MAP(grf_pixels(r), w, h, f);
-  std::fclose(f);
-  if (fallo) return e(100), 0;
+  if (fallo) {
+    plat_descarta_seguro(s);
+    return e(100), 0;
+  }
+  // A file that could not be written out whole keeps its old content.
+  if (!plat_confirma_seguro(s)) return e(123), 0;
   return 1;
 }

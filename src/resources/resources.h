@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/paths.h"
+
 constexpr int MAX_FILES = 64;    // graphic file slots
 constexpr int MAX_FONTS = 32;    // font slots, 0 = system font
 constexpr int GRF_HEADER = 64;   // bytes before the control points of a graphic record
@@ -101,8 +103,10 @@ FILE *qor_fmemopen(const uint8_t *bytes, int32_t len);
 // Removes every temporary file made by qor_fmemopen, newest first.
 void closefiles();
 // Opens a file for writing into the extension-named directory or the working
-// directory; the path opened stays in `full`.
-FILE *open_save_file(char *name);
+// directory; the path opened stays in `full`. The stream writes a temporary
+// that replaces the file on plat_confirma_seguro(out) (plat_descarta_seguro
+// drops it), so a save cut short never leaves a half-written file.
+FILE *open_save_file(char *name, FlujoSeguro &out);
 // The packfile key of a name: name and extension, no directory, upper case.
 std::string clave_packfile(const char *name);
 
@@ -221,3 +225,30 @@ struct FliLienzo {
 // False when a sub-chunk's size or contents run past its data; what was
 // decoded before stays.
 bool fli_decodifica(const uint8_t *data, size_t len, int32_t chunks, FliLienzo &l);
+
+// ------------------------------------------------ encoding and compression ---
+
+inline uint8_t seed_coder[128];  // keystream generator state, laid out as `seed`
+
+// Seeds the keystream: n repeated over the state, the key's bytes (up to its
+// zero or 127 of them) XORed in from byte 0, the index's top bit cleared,
+// then 2048 steps discarded.
+void init_rnd_coder(int32_t n, const char *key);
+uint8_t rndb();  // next keystream byte
+
+// Signatures of scrambled and compressed files.
+constexpr uint8_t FIRMA_DJ[8] = {'d', 'j', '!', 0x1A, 0x0D, 0x0A, 0xFF, 0x00};
+constexpr uint8_t FIRMA_ZX[8] = {'z', 'x', '!', 0x1A, 0x0D, 0x0A, 0xFF, 0x00};
+constexpr int64_t MAX_CODIFICADO = 256 << 20;  // larger contents count as out of memory
+
+// Outcome of turning a file's bytes into their new content.
+enum class Cambio {
+  OMITIDO,      // the file carries the wrong signature for the operation: left alone
+  HECHO,        // `out` holds the new content
+  SIN_MEMORIA,  // no memory, or zlib failed (error 100)
+};
+// Scrambling (codifica: add the signature) or unscrambling (drop it) of a
+// whole file's bytes with a key.
+Cambio cifra_datos(bool codifica, const uint8_t *in, size_t len, const char *key, std::string &out);
+// Compression (with signature and length) or expansion of a whole file.
+Cambio comprime_datos(bool comprime, const uint8_t *in, size_t len, std::string &out);
