@@ -13,10 +13,8 @@ namespace {
 constexpr int64_t MAX_FILE = 256 << 20;     // larger files are refused as out of memory
 constexpr int64_t MAX_PIXELS = 64 << 20;    // larger PCX pictures likewise
 
-enum Lectura { LEIDO, FALTA, SIN_MEMORIA, PACK_ROTO };
+}  // namespace
 
-// Reads a whole resource file: the packfile first while there is one, then
-// the disk. On LEIDO the caller owns `out` (len bytes).
 Lectura lee_recurso(const char *name, uint8_t *&out, int32_t &len) {
   out = nullptr;
   len = 0;
@@ -49,6 +47,8 @@ Lectura lee_recurso(const char *name, uint8_t *&out, int32_t &len) {
   std::fclose(f);
   return LEIDO;
 }
+
+namespace {
 
 // Raises the error of a failed read; `falta` is the loader's not-found error.
 void error_lectura(Lectura l, int32_t falta, int32_t sin_memoria = 100) {

@@ -107,6 +107,11 @@ FILE *open_save_file(char *name);
 // The packfile key of a name: name and extension, no directory, upper case.
 std::string clave_packfile(const char *name);
 
+// Reads a whole data file: the packfile first while there is one, then the
+// disk. On LEIDO the caller owns `out` (len bytes, freed with std::free).
+enum Lectura { LEIDO, FALTA, SIN_MEMORIA, PACK_ROTO };
+Lectura lee_recurso(const char *name, uint8_t *&out, int32_t &len);
+
 // ------------------------------------------------------ graphic formats ---
 
 inline uint8_t *pcxdac;  // palette of the PCX file being loaded
