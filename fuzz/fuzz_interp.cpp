@@ -9,8 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   size_t words = size / 4;
   if (words > static_cast<size_t>(END - CODE)) words = END - CODE;
   // The whole player answers the built-ins, headless, as in a real run.
-  static bool registrado = (registra_subsistemas(), true);
-  (void)registrado;
   if (!mem_alloc(0x80000)) return 0;
   mem[1] = CODE;
   mem[2] = TEMPLATE;

@@ -30,7 +30,6 @@ void prepara() {
   opt.headless = true;
   opt.diagnostics = true;
   vga_an = 320, vga_al = 200;
-  registra_subsistemas();
   guion.clear();
   guion_sig = 0;
   inicializacion();

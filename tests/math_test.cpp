@@ -130,18 +130,15 @@ TEST(Random, BoundsInEitherOrder) {
 
 TEST(Random, HeadlessStartSeedIsZeroUnlessGiven) {
   juego_de_prueba();
-  registra_builtins();
-  ASSERT_NE(hooks_inicio.semilla, nullptr);
-  hooks_inicio.semilla();
+  semilla();
   uint8_t cero[128];
   std::memcpy(cero, seed, 128);
   init_rnd(0);
   EXPECT_EQ(std::memcmp(cero, seed, 128), 0);
   opt.seed_given = true;
   opt.seed = 1234;
-  hooks_inicio.semilla();
+  semilla();
   EXPECT_EQ(llama(bi_rand, {1, 100}), 23);
-  hooks_inicio = InitHooks{};
 }
 
 TEST(Geometry, DistanceComponents) {

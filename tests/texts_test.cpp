@@ -520,45 +520,6 @@ TEST_F(Textos, DrawingLayerClipsToTheRegion) {
   EXPECT_FALSE(hay_drawings());
 }
 
-// Another subsystem's start-up step that chains into the same slot the same way.
-int otro_paso = 0;
-void (*otro_previo)() = nullptr;
-void otro_inicio() {
-  if (otro_previo) otro_previo();
-  otro_paso++;
-}
-void registra_otro() {
-  if (hooks_inicio.graficos != otro_inicio) {
-    otro_previo = hooks_inicio.graficos;
-    hooks_inicio.graficos = otro_inicio;
-  }
-}
-
-TEST_F(Textos, StartUpClearsBothTablesBesideAnotherChainedStep) {
-  const InitHooks antes_inicio = hooks_inicio;
-  const FrameHooks antes_cuadro = hooks;
-  void (*antes_demo)(bool) = texto_demo;
-  // Registered in either order, and again, each step runs and the chain ends.
-  for (bool textos_primero : {true, false}) {
-    hooks_inicio.graficos = nullptr;
-    otro_paso = 0;
-    for (int vez = 0; vez < 2; vez++) {
-      if (textos_primero) registra_textos();
-      registra_otro();
-      if (!textos_primero) registra_textos();
-    }
-    texto[7].font = fonts[0];
-    drawing[9].type = 2;
-    hooks_inicio.graficos();
-    EXPECT_GE(otro_paso, 1);
-    EXPECT_FALSE(hay_textos());
-    EXPECT_FALSE(hay_drawings());
-  }
-  hooks_inicio = antes_inicio;
-  hooks = antes_cuadro;
-  texto_demo = antes_demo;
-}
-
 // -------------------------------------------------------------- built-ins --
 
 TEST_F(Textos, WriteTakesTheFirstFreeSlotAndReplacesByPlaceFromTwoOn) {

@@ -38,7 +38,6 @@ void prepara() {
   opt.headless = true;
   opt.diagnostics = true;
   vga_an = 320, vga_al = 200;
-  registra_subsistemas();
   inicializacion();
 }
 
@@ -292,18 +291,11 @@ TEST(Spans, RestoreTypeChoosesTheFrameRestore) {
     init_volcado();
     volcado_parcial(10, 10, 2, 2);
     mem[glob::restore_type] = old_restore_type = c.restore_type;
-    hooks.restore_background();
+    restaura_fondo();
     int tres = 0;
     for (int i = 0; i < 320 * 200; i++) tres += copia[i] == 3;
     EXPECT_EQ(tres, c.restaurados) << c.restore_type;
   }
-  // A scroll plane that covers the whole screen repaints it: no restore.
-  scroll0_cubre_pantalla = [] { return true; };
-  std::memset(copia, 7, 320 * 200);
-  mem[glob::restore_type] = old_restore_type = 1;
-  hooks.restore_background();
-  EXPECT_EQ(copia[0], 7);
-  scroll0_cubre_pantalla = nullptr;
 }
 
 TEST(SetMode, ResetsSizeRegionBuffersAndFades) {
@@ -317,9 +309,6 @@ TEST(SetMode, ResetsSizeRegionBuffersAndFades) {
   mem[glob::video_modes + 3 * 5] = 400;
   mem[glob::video_modes + 3 * 5 + 1] = 300;
   mem[glob::video_modes + 3 * 5 + 2] = 123456;
-  static int paradas;
-  paradas = 0;
-  para_ventanas = [] { paradas++; };
   for (const Caso &c : casos) {
     region[0] = Region{5, 6, 7, 8};
     std::memset(copia, 9, static_cast<size_t>(vga_an) * vga_al);
@@ -331,8 +320,6 @@ TEST(SetMode, ResetsSizeRegionBuffersAndFades) {
     EXPECT_EQ(vga_al, c.al) << c.modo;
     if (!cambia) continue;
     EXPECT_EQ(vvga_an, c.an);
-    EXPECT_EQ(paradas, 1) << "scroll and mode-7 windows stopped";
-    paradas = 0;
     EXPECT_EQ((std::vector<int>{region[0].x0, region[0].x1, region[0].y0, region[0].y1}),
               (std::vector<int>{0, c.an, 0, c.al}));
     for (size_t i = 0; i < static_cast<size_t>(c.an) * c.al; i++) ASSERT_EQ(copia[i] | copia2[i], 0);

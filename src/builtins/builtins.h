@@ -25,10 +25,8 @@ int32_t angulo(int32_t dx, int32_t dy);
 // saturate and NaN gives 0 (the conversion would otherwise be undefined).
 int32_t trunca(double v);
 
-// Mode-8 movement of a process's object, set by that engine.
-inline void (*avanza_m8)(int32_t proceso, int32_t angle, int32_t d) = nullptr;
-
-void registra_builtins();  // start-up seed of the random generator
+// Start-up seed of the random generator: --seed, else the calendar time.
+void semilla();
 
 // Clears the background and draws the graphic with its top-left corner on the
 // screen's (load_screen draws through it). Errors of the graphic lookup.

@@ -9,6 +9,7 @@
 #include "core/builtin_decls.h"
 #include "builtins/builtins.h"
 #include "core/core.h"
+#include "mode8/mode8.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ namespace {
 // Moves the calling process by d along angle (mode-8 objects through their engine).
 void avanza(int32_t angle, int32_t d) {
   if (mem[id + loc::ctype] == 3) {
-    if (avanza_m8) avanza_m8(id, angle, d);
+    avanza_m8(id, angle, d);
     return;
   }
   mem[id + loc::x] = envuelve(int64_t{mem[id + loc::x]} + get_distx(angle, d));
@@ -212,7 +213,6 @@ int32_t bi_atan2() {
 
 // ---------------------------------------------------------------- start-up --
 
-namespace {
 // The start seed: --seed when given, 0 headless (runs must repeat), else the
 // calendar time in seconds.
 void semilla() {
@@ -221,6 +221,4 @@ void semilla() {
                              : static_cast<int32_t>(std::time(nullptr));
   init_rnd(n);
 }
-}  // namespace
 
-void registra_builtins() { hooks_inicio.semilla = semilla; }

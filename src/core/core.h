@@ -186,7 +186,8 @@ int deraz_main(int argc, char **argv);
 [[noreturn]] void exer(int code, const char *why = nullptr);
 // Ends the process with `code` after restoring the host state (used by exit).
 [[noreturn]] void termina(int code);
-// Fuzzers set this to leave a run without ending the process; it must not return.
+// The one seam for tests: the fuzzers set this to leave a run without ending
+// the process (it must not return). Null in the player.
 inline void (*en_termina)(int code) = nullptr;
 // Leaves the start directory as it was and ends the process.
 void vuelve_a_qorpath();
@@ -263,56 +264,6 @@ int32_t get_reloj();
 void mainloop();
 void frame_start();
 void frame_end();
-
-// Hooks filled by later subsystems; each is called from the frame cycle.
-struct FrameHooks {
-  void (*poll_input)() = nullptr;          // frame_start: events
-  void (*read_mouse)() = nullptr;          // frame_start: mouse block
-  void (*move_pointer)() = nullptr;        // frame_end: warp the pointer
-  void (*restore_background)() = nullptr;  // frame_end: restore copia
-  void (*mode8)() = nullptr;               // frame_end: mode-8 objects and engine
-  void (*compose)() = nullptr;             // frame_end: paint-order loop
-  void (*demo_text)() = nullptr;           // frame_end: demo text
-  void (*palette_step)() = nullptr;        // frame_end: fade step
-  void (*present)() = nullptr;             // frame_end: present and record boxes
-  void (*in_splash)() = nullptr;           // mainloop: polls input while the splash lasts
-  bool (*splash_active)() = nullptr;
-};
-inline FrameHooks hooks;
-
-// Steps of inicializacion that belong to other subsystems, in start-up order.
-struct InitHooks {
-  void (*teclado)() = nullptr;         // keyboard and joystick (before interprete)
-  void (*pantalla)() = nullptr;        // copia, copia2, memory blocks, ghost table
-  void (*graficos)() = nullptr;        // slot 0 code table, fonts, texts, drawings
-  void (*semilla)() = nullptr;         // random seed
-  void (*modo_video)() = nullptr;      // open the video mode
-  void (*raton)() = nullptr;           // cursor from the mouse block
-  void (*paleta)() = nullptr;          // palette and fade state
-  void (*senos)() = nullptr;           // sine and cosine tables
-  void (*paleta_sistema)() = nullptr;  // the built-in system palette
-  void (*salida)() = nullptr;          // screen output
-  void (*ficheros)() = nullptr;        // open files, sounds, songs, sound device
-};
-inline InitHooks hooks_inicio;
-
-// Steps of the ways out that belong to other subsystems.
-struct ExitHooks {
-  void (*fundido)() = nullptr;   // finalizacion: fade the picture out
-  void (*rvmode)() = nullptr;    // restore the text video mode (close the window)
-  void (*teclado)() = nullptr;   // restore the keyboard
-  void (*ficheros)() = nullptr;  // finalizacion: close the game's files
-};
-inline ExitHooks hooks_salida;
-
-// A subsystem's own command-line options: returns true when argv[i] (and any
-// value, advancing i) was one of them.
-inline bool (*extra_opcion)(int argc, char **argv, int &i) = nullptr;
-
-// Every subsystem registers its hooks here (subsystems.cpp).
-void registra_subsistemas();
-// Mode-8 object destruction, set by that engine.
-inline void (*destruye_objeto_m8)(int32_t index) = nullptr;
 
 // ---------------------------------------------------------------- built-ins -
 

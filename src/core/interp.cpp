@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "mode8/mode8.h"
 #include "core/opcodes.h"
 
 // ------------------------------------------------------------- safety ---
@@ -280,7 +281,7 @@ static void adopta_huerfanos(int32_t hijo) {
   int32_t hijo = m[p + loc::son];
   if (hijo != 0 && dentro(hijo)) [[unlikely]] adopta_huerfanos(hijo);
 
-  if (m[p + loc::m8object] != -1 && destruye_objeto_m8) [[unlikely]] destruye_objeto_m8(m[p + loc::m8object]);
+  if (m[p + loc::m8object] != -1) [[unlikely]] destruye_objeto_m8(m[p + loc::m8object]);
 
   int32_t e = id_end;
   const int32_t s0 = id_start, len = iloc_len;

@@ -7,7 +7,12 @@
 
 #include "core/builtin_decls.h"
 #include "core/core.h"
+#include "input/input.h"
+#include "mode8/mode8.h"
 #include "platform/platform.h"
+#include "render/render.h"
+#include "render/texts.h"
+#include "video/video.h"
 
 int32_t get_reloj() {
   uint32_t t;
@@ -24,7 +29,7 @@ int32_t get_reloj() {
 void frame_start() {
   mem[glob::ascii] = 0;
   mem[glob::scan_code] = 0;
-  if (hooks.poll_input) hooks.poll_input();
+  tecla();
 
   for (int32_t i = id_start; i <= id_end; i += iloc_len)
     if (mem[i + loc::status] == ST_KILLED) elimina_proceso(i);
@@ -64,27 +69,31 @@ void frame_start() {
   }
 
   for (int32_t i = id_start; i <= id_end; i += iloc_len) mem[i + loc::executed] = 0;
-  if (hooks.read_mouse) hooks.read_mouse();
+  readmouse();
 }
 
+// The end of every frame, in this order: the pointer warped where the game
+// put it; unless the frame skips its drawing, the background restored, the
+// mode-8 objects and views, the paint order, the demo text, one palette step
+// and the presentation with the dirty boxes recorded.
 void frame_end() {
-  if (hooks.move_pointer) hooks.move_pointer();
+  mueve_puntero();
   if (saltar_volcado) return;
-  if (hooks.restore_background) hooks.restore_background();
-  if (hooks.mode8) hooks.mode8();
+  restaura_fondo();
+  pasa_m8();
   for (int32_t i = id_start; i <= id_end; i += iloc_len) {
     mem[i + loc::executed] = 0;
     mem[i + loc::box_x1] = -1;
   }
-  if (hooks.compose) hooks.compose();
-  if (demo && hooks.demo_text) hooks.demo_text();
-  if (hooks.palette_step) hooks.palette_step();
-  if (hooks.present) hooks.present();
+  pinta_pantalla();
+  if (demo) pinta_textos(TEXTO_DEMO);
+  paso_paleta();
+  presenta();
 }
 
 void mainloop() {
-  if (hooks.splash_active && hooks.splash_active()) {
-    if (hooks.in_splash) hooks.in_splash();
+  if (en_splash()) {
+    durante_splash();
     return;
   }
   error_kob = 0;

@@ -3,15 +3,18 @@
 // way out of the process. Writes the start-up globals and the header state.
 #include <zlib.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "builtins/builtins.h"
 #include "core/core.h"
 #include "input/input.h"
 #include "platform/platform.h"
+#include "render/texts.h"
 #include "resources/resources.h"
 #include "video/video.h"
 
@@ -148,9 +151,15 @@ void vuelve_a_qorpath() {
   vuelto = true;
 }
 
+// Every way out: the window closed (text mode back), the keyboard restored,
+// the start directory current again. Each step runs once.
+static bool host_restaurado = false;
 static void restaura_host() {
-  if (hooks_salida.rvmode) hooks_salida.rvmode();
-  if (hooks_salida.teclado) hooks_salida.teclado();
+  if (!host_restaurado) {
+    host_restaurado = true;
+    salida_rvmode();
+    kbdReset();
+  }
   vuelve_a_qorpath();
 }
 
@@ -170,6 +179,7 @@ void exer(int code, const char *why) {
 // ------------------------------------------------------- inicializacion ---
 
 void inicializacion() {
+  host_restaurado = false;
   libera_pilas();
 
   iloc = mem[hdr::iloc];
@@ -179,7 +189,7 @@ void inicializacion() {
   imem = mem[hdr::imem];
   if (!(imem & 1)) imem++;
 
-  if (hooks_inicio.pantalla) hooks_inicio.pantalla();  // copia, copia2, qormalloc, ghost
+  pantalla_inicial();  // copia, copia2, the ghost table
   crea_cuad();
 
   procesos = 1;
@@ -199,11 +209,12 @@ void inicializacion() {
 
   for (auto &r : region) r = Region{0, vga_an, 0, vga_al};
 
-  if (hooks_inicio.graficos) hooks_inicio.graficos();  // slot 0 table, fonts, texts, drawings
+  inicia_graficos();  // file table, slot 0's code table, fonts
+  reset_textos();     // texts and drawings
   std::memset(&mem[glob::video_modes], 0, 96 * 4);
 
   system_font();
-  if (hooks_inicio.semilla) hooks_inicio.semilla();
+  semilla();
 
   static const int32_t modos[6][2] = {{320, 200}, {320, 240}, {320, 400},
                                       {360, 240}, {360, 360}, {376, 282}};
@@ -214,9 +225,8 @@ void inicializacion() {
     mem[glob::video_modes + 3 * i + 2] = modos[i][0] * 1000 + modos[i][1];
   }
 
-  if (hooks_inicio.modo_video) hooks_inicio.modo_video();  // open the video mode
-  if (hooks_inicio.raton) hooks_inicio.raton();            // cursor from the mouse block
-  if (hooks_inicio.paleta) hooks_inicio.paleta();          // palette cleared, fade state
+  modo_inicial();    // open the video mode
+  paleta_inicial();  // palette cleared, fade state
 
   std::memset(&mem[glob::dirinfo], 0, 1026 * 4);
   mem[glob::mouse + mouse_f::z] = -512;
@@ -246,15 +256,12 @@ void inicializacion() {
   nomitidos = 0;
   frames_run = 0;
 
-  if (hooks_inicio.senos) hooks_inicio.senos();              // sine tables
-  if (hooks_inicio.paleta_sistema) hooks_inicio.paleta_sistema();
+  instala_paleta_sistema();
 
   packfile[0] = 0;
   npackfiles = 0;
   busca_packfile();
 
-  if (hooks_inicio.salida) hooks_inicio.salida();  // screen output
-  if (hooks_inicio.ficheros) hooks_inicio.ficheros();  // open files, sounds, songs
 }
 
 void busca_packfile() {
@@ -298,43 +305,90 @@ void interprete() {
 }
 
 void finalizacion() {
-  if (hooks_salida.fundido) hooks_salida.fundido();  // fade out to black
-  if (hooks_salida.rvmode) hooks_salida.rvmode();
-  if (hooks_salida.teclado) hooks_salida.teclado();
-  if (hooks_salida.ficheros) hooks_salida.ficheros();  // close the game's files
-  hooks_salida.rvmode = nullptr;
-  hooks_salida.teclado = nullptr;
+  fundido_final();  // fade out to black
+  restaura_host();  // text mode and keyboard back (the directory at the very end)
 }
 
 // ------------------------------------------------------------ the player ---
 
-static void help() {
-  std::printf(
-      "Deraz " DERAZ_VERSION ": a player for program images of the game-creation system.\n\n"
-      "%s\n\n"
-      "Options (before the image name; `--` ends them):\n"
-      "  --headless        no window and no sound; frames run back to back on a virtual clock\n"
-      "  --frames N        end after N frames as if the window were closed\n"
-      "  --seed N          start seed of the random generator\n"
-      "  --trace           one line per built-in call on stderr\n"
-      "  --diagnostics     one line on stderr for each fatal end and runtime error\n"
-      "  --switch-dispatch run the interpreter through its plain switch\n"
-      "  --scale N         window scale (default: the largest that fits the desktop)\n"
-      "  --fullscreen      start in full screen (Alt+Enter toggles)\n"
-      "  --aspect          show 320x200 and 320x400 stretched to 4:3\n"
-      "  --shot N:FILE     save frame N (from 1) as an indexed PNG, or PCX for *.pcx\n"
-      "  --input FILE      replay input from a script (docs/input.md)\n"
-      "  --record FILE     write the input of this play as such a script\n"
-      "  --help, --version\n\n"
-      "Without an image the player runs the game appended to its own file.\n"
-      "Every ending exits with code 26 except the game's own exit.\n",
-      USAGE);
-}
+// ------------------------------------------------------------- options ---
+
+// The player's options, one line each: name, value placeholder (null when
+// the option takes none), what it does, and the action taking the value.
+// An action prints its own message and returns false for a bad value.
+struct Opcion {
+  const char *nombre;
+  const char *valor;
+  const char *ayuda;
+  bool (*accion)(const char *nombre, const char *valor);
+};
 
 static bool numero(const char *s, long &v) {
   char *end;
   v = std::strtol(s, &end, 0);
   return *s && !*end;
+}
+
+static bool pide_numero(const char *nombre, const char *v, long &n, long minimo) {
+  if (numero(v, n) && n >= minimo) return true;
+  std::fprintf(stderr, "deraz: %s needs a number\n%s\n", nombre, USAGE);
+  return false;
+}
+
+static const Opcion opciones_jugador[] = {
+    {"--headless", nullptr, "no window and no sound; frames run back to back on a virtual clock",
+     [](const char *, const char *) { return opt.headless = true; }},
+    {"--frames", "N", "end after N frames as if the window were closed",
+     [](const char *n, const char *v) {
+       long f;
+       if (!pide_numero(n, v, f, 0)) return false;
+       opt.frames = f;
+       return true;
+     }},
+    {"--seed", "N", "start seed of the random generator",
+     [](const char *n, const char *v) {
+       long f;
+       if (!pide_numero(n, v, f, LONG_MIN)) return false;
+       opt.seed_given = true;
+       opt.seed = static_cast<uint32_t>(f);
+       return true;
+     }},
+    {"--trace", nullptr, "one line per built-in call on stderr",
+     [](const char *, const char *) { return opt.trace = true; }},
+    {"--diagnostics", nullptr, "one line on stderr for each fatal end and runtime error",
+     [](const char *, const char *) { return opt.diagnostics = true; }},
+    {"--switch-dispatch", nullptr, "run the interpreter through its plain switch",
+     [](const char *, const char *) { return opt.switch_dispatch = true; }},
+    {"--scale", "N", "window scale (default: the largest that fits the desktop)",
+     [](const char *, const char *v) { return opcion_escala(v); }},
+    {"--fullscreen", nullptr, "start in full screen (Alt+Enter toggles)",
+     [](const char *, const char *) {
+       plat_ventana.completa = true;
+       fsmode = 1;
+       return true;
+     }},
+    {"--aspect", nullptr, "show 320x200 and 320x400 stretched to 4:3",
+     [](const char *, const char *) { return plat_ventana.aspecto = true; }},
+    {"--shot", "N:FILE", "save frame N (from 1) as an indexed PNG, or PCX for *.pcx",
+     [](const char *, const char *v) { return opcion_shot(v); }},
+    {"--input", "FILE", "replay input from a script (docs/input.md)",
+     [](const char *n, const char *v) { return opcion_input(n, v); }},
+    {"--record", "FILE", "write the input of this play as such a script",
+     [](const char *n, const char *v) { return opcion_input(n, v); }},
+};
+
+static void help() {
+  std::printf("Deraz " DERAZ_VERSION ": a player for program images of the game-creation system.\n\n"
+              "%s\n\nOptions (before the image name; `--` ends them):\n",
+              USAGE);
+  for (const Opcion &o : opciones_jugador) {
+    char izq[40];
+    std::snprintf(izq, sizeof izq, "%s%s%s", o.nombre, o.valor ? " " : "", o.valor ? o.valor : "");
+    std::printf("  %-18s%s\n", izq, o.ayuda);
+  }
+  std::printf("  --help, --version\n\n"
+              "Without an image the player runs the game appended to its own file.\n"
+              "Every ending exits with code 26 except the game's own exit.\n");
 }
 
 // Parses the player's options; returns the index of the first argument that
@@ -345,42 +399,34 @@ static int opciones(int argc, char **argv, int &salida) {
     const char *a = argv[i];
     if (std::strcmp(a, "--") == 0) return i + 1;
     if (std::strncmp(a, "--", 2) != 0) return i;
-    long v = 0;
-    auto valor = [&](const char *name) -> bool {
-      if (i + 1 >= argc || !numero(argv[i + 1], v)) {
-        std::fprintf(stderr, "deraz: %s needs a number\n%s\n", name, USAGE);
-        return false;
-      }
-      i++;
-      return true;
-    };
     if (!std::strcmp(a, "--help")) {
       help();
       salida = 0;
       return -1;
-    } else if (!std::strcmp(a, "--version")) {
+    }
+    if (!std::strcmp(a, "--version")) {
       std::printf("deraz " DERAZ_VERSION "\n");
       salida = 0;
       return -1;
-    } else if (!std::strcmp(a, "--headless")) {
-      opt.headless = true;
-    } else if (!std::strcmp(a, "--trace")) {
-      opt.trace = true;
-    } else if (!std::strcmp(a, "--diagnostics")) {
-      opt.diagnostics = true;
-    } else if (!std::strcmp(a, "--switch-dispatch")) {
-      opt.switch_dispatch = true;
-    } else if (!std::strcmp(a, "--frames")) {
-      if (!valor(a) || v < 0) return salida = 26, -1;
-      opt.frames = v;
-    } else if (!std::strcmp(a, "--seed")) {
-      if (!valor(a)) return salida = 26, -1;
-      opt.seed_given = true;
-      opt.seed = static_cast<uint32_t>(v);
-    } else if (extra_opcion && extra_opcion(argc, argv, i)) {
-      // consumed by a subsystem's option parser
-    } else {
+    }
+    const Opcion *o = nullptr;
+    for (const Opcion &c : opciones_jugador)
+      if (!std::strcmp(a, c.nombre)) o = &c;
+    if (!o) {
       std::fprintf(stderr, "deraz: unknown option %s\n%s\n", a, USAGE);
+      salida = 26;
+      return -1;
+    }
+    const char *v = nullptr;
+    if (o->valor) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "deraz: %s needs %s\n%s\n", a, o->valor, USAGE);
+        salida = 26;
+        return -1;
+      }
+      v = argv[++i];
+    }
+    if (!o->accion(a, v)) {
       salida = 26;
       return -1;
     }
@@ -390,7 +436,6 @@ static int opciones(int argc, char **argv, int &salida) {
 
 int deraz_main(int argc, char **argv) {
   int salida = 0;
-  registra_subsistemas();  // before the options: subsystems parse their own
   int first = opciones(argc, argv, salida);
   if (first < 0) return salida;
 
@@ -468,7 +513,7 @@ int deraz_main(int argc, char **argv) {
   if (r != LOAD_OK) exer(26, "not a valid program image");
 
   copia_argumentos(gargc - 1, args.data() + 1);
-  if (hooks_inicio.teclado) hooks_inicio.teclado();  // keyboard and joystick
+  kbdInit();  // keyboard and joystick
 
   interprete();
   termina(26);

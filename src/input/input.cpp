@@ -126,7 +126,7 @@ void readmouse() {
 }
 
 // Frame end: a pointer the game moved is moved on the screen too.
-static void mueve_puntero() {
+void mueve_puntero() {
   const int32_t x = mem[glob::mouse + mouse_f::x], y = mem[glob::mouse + mouse_f::y];
   if (x == _mouse_x && y == _mouse_y) return;
   plat_mueve_raton(x, y);
@@ -278,25 +278,15 @@ bool lee_guion(const char *texto, std::vector<EventoGuion> &out, char *err, size
   return true;
 }
 
-// ---------------------------------------------------------- registration ---
+// ------------------------------------------------------------- options ---
 
-static bool (*opcion_previa)(int, char **, int &);
-
-static bool opcion_input(int argc, char **argv, int &i) {
-  const char *a = argv[i];
-  const bool es_input = !std::strcmp(a, "--input"), es_record = !std::strcmp(a, "--record");
-  if (!es_input && !es_record) return opcion_previa && opcion_previa(argc, argv, i);
-  if (i + 1 >= argc) {
-    std::fprintf(stderr, "deraz: %s needs a file name\n", a);
-    std::exit(26);
-  }
-  const char *nombre = argv[++i];
-  if (es_record) {
+bool opcion_input(const char *opcion, const char *nombre) {
+  if (!std::strcmp(opcion, "--record")) {
     if (grabacion) std::fclose(grabacion);
     grabacion = std::fopen(nombre, "w");
     if (!grabacion) {
       std::fprintf(stderr, "deraz: cannot write %s\n", nombre);
-      std::exit(26);
+      return false;
     }
     return true;
   }
@@ -311,25 +301,13 @@ static bool opcion_input(int argc, char **argv, int &i) {
   char err[128];
   if (!f || texto.find('\0') != std::string::npos) {
     std::fprintf(stderr, "deraz: cannot read %s\n", nombre);
-    std::exit(26);
+    return false;
   }
   if (!lee_guion(texto.c_str(), guion, err, sizeof err)) {
     std::fprintf(stderr, "deraz: %s: %s\n", nombre, err);
-    std::exit(26);
+    return false;
   }
   guion_sig = 0;
   sin_splash = true;
   return true;
-}
-
-void registra_input() {
-  if (extra_opcion != opcion_input) {
-    opcion_previa = extra_opcion;
-    extra_opcion = opcion_input;
-  }
-  hooks_inicio.teclado = kbdInit;
-  hooks.poll_input = tecla;
-  hooks.read_mouse = readmouse;
-  hooks.move_pointer = mueve_puntero;
-  hooks_salida.teclado = kbdReset;
 }

@@ -45,4 +45,8 @@ void escribe_evento(FILE *f, long frame, const PlatEvento &ev);
 // The ascii code a scripted key press gives when its line names none.
 int ascii_de_scan(int scan);
 
-void registra_input();
+void mueve_puntero();        // frame end: warp the system pointer where the game put it
+
+// --input FILE (replay a script) and --record FILE (write one); `opcion` is
+// the option's name. Prints the problem and returns false on a bad file.
+bool opcion_input(const char *opcion, const char *nombre);

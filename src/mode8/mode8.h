@@ -194,9 +194,10 @@ int32_t m8_angulo(int32_t angle);
 // The frame pass: objects created and destroyed, data in, engine update and
 // render of every view, data out. Run in drawn frames after the restore.
 void pasa_m8();
-// A dying process's object (called by the process removal).
+// Removes the engine object `index` of a process that died (process removal).
 void destruye_objeto_m8(int32_t index);
-// advance and x_advance of a ctype-3 process.
+// Moves the object of process `proceso` by d along angle (advance and
+// x_advance of a process in a mode-8 view).
 void avanza_m8(int32_t proceso, int32_t angle, int32_t d);
 
 // -------------------------------------------------------------- movement ---

@@ -39,7 +39,6 @@ void put_sprite(int32_t file, int32_t graph, int32_t x, int32_t y, int32_t angle
 void save_region();
 // Paints every screen layer in depth order; run once per displayed frame.
 void pinta_pantalla();
-void registra_render();          // the paint order as the frame cycle's compose step
 
 inline bool sprite_pintado;      // the last painter call wrote into its target's clip
 
@@ -151,6 +150,11 @@ inline int32_t raton_x0s, raton_y0s, raton_x1s, raton_y1s;  // inclusive corners
 // Scroll and mode-7 windows as layers of the paint order. Until their
 // painters are built in no window is ever active (render/scroll.cpp, render/mode7.cpp).
 bool scroll_activo(int n);       // window n (0..9) is started
+bool scroll0_cubre_pantalla();   // scroll window 0 is active and covers the whole screen
+void para_ventanas();            // set_mode: stops every scroll and mode-7 window
+// Records as dirty, for n = 0..9, the rectangle of active mode-7 window n, then
+// that of scroll window n.
+void vuelca_ventanas();
 int32_t scroll_z(int n);         // its depth
 void pinta_scroll(int n);        // paints it with its own sprites
 bool m7_activo(int n);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "input/input.h"
 #include "render/render.h"
 #include "resources/resources.h"
 #include "video/video.h"
@@ -517,7 +518,7 @@ namespace {
 enum class Capa { nada, proceso, m7, scroll, textos, raton, dibujos };
 
 void pinta_raton() {
-  if (hooks.read_mouse) hooks.read_mouse();
+  readmouse();
   const int32_t *m = &mem[glob::mouse];
   // The pointer is drawn with runtime errors suppressed: a game without a
   // pointer graphic simply has none.
@@ -616,4 +617,3 @@ void pinta_pantalla() {
   }
 }
 
-void registra_render() { hooks.compose = pinta_pantalla; }

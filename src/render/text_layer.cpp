@@ -208,27 +208,3 @@ void vuelca_cajas_textos() {
                     static_cast<int32_t>(x1 - x0), static_cast<int32_t>(y1 - y0));
   }
 }
-
-// The tables are cleared with the other graphic tables at start-up; another
-// subsystem's step already in that slot still runs first. Slot 256 is set up
-// when the screen opens, once the system font exists.
-// Two subsystems that chain into the same slot and register again can end up
-// calling each other: a step already under way is not entered again.
-static void (*graficos_previo)() = nullptr;
-static void inicio_textos() {
-  static bool en_curso = false;
-  if (en_curso) return;
-  en_curso = true;
-  if (graficos_previo) graficos_previo();
-  reset_textos();
-  en_curso = false;
-}
-
-void registra_textos() {
-  if (hooks_inicio.graficos != inicio_textos) {
-    graficos_previo = hooks_inicio.graficos;
-    hooks_inicio.graficos = inicio_textos;
-  }
-  texto_demo = prepara_texto_demo;
-  hooks.demo_text = [] { pinta_textos(TEXTO_DEMO); };
-}

@@ -43,9 +43,6 @@ void reset_textos();
 // Slot 256 on (system font, centred on the screen) or off; the screen calls
 // it whenever it opens, with the image's demo flag.
 void prepara_texto_demo(bool activo);
-// Hooks the tables' reset into start-up, the demo slot into the screen's
-// opening and the demo text into the frame cycle.
-void registra_textos();
 
 // Glyph painters into copia: unclipped, and clipped to the screen. Colour 0
 // is transparent.

@@ -1,14 +1,11 @@
 // Graphic formats: signatures, palette taking and remapping, PCX decoding and
-// font checks. Writes paleta (through toma_paleta), paleta_cargada, pcxdac.
+// font checks. Writes pcxdac.
 #include <cstdlib>
 #include <cstring>
 
-#include "core/builtin_decls.h"
 #include "core/core.h"
 #include "resources/resources.h"
 #include "video/video.h"
-
-
 
 bool es_firma(const uint8_t *image, int32_t len, const char *kind) {
   static const uint8_t resto[4] = {0x1A, 0x0D, 0x0A, 0x00};
@@ -23,18 +20,6 @@ int32_t crc_paleta(const uint8_t *pal) {
   uint32_t c = 0;
   for (int i = 0; i < PAL_BYTES; i++) c = (c + pal[i]) * 2;
   return static_cast<int32_t>(c);
-}
-
-void toma_paleta(const uint8_t *pal) {
-  if (std::memcmp(pal, paleta, PAL_BYTES) != 0) {
-    if (dacout_r <= 62 || dacout_g <= 62 || dacout_b <= 62) {
-      hacer_fade = 1;
-      bi_fade_off();
-    }
-    std::memcpy(paleta, pal, PAL_BYTES);
-    nueva_paleta();
-  }
-  paleta_cargada = 1;
 }
 
 void tabla_adaptacion(const uint8_t *file_palette, uint8_t table[256]) {

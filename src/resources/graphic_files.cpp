@@ -41,11 +41,6 @@ int32_t cronometra(F carga) {
   return r;
 }
 
-void (*graficos_previo)() = nullptr;
-void inicio_graficos() {
-  inicia_graficos();
-  if (graficos_previo) graficos_previo();
-}
 
 }  // namespace
 
@@ -117,11 +112,4 @@ int32_t bi_force_pal() {
   char n[1100];
   nombre(arg(0), n);
   return fuerza_paleta(n);
-}
-
-void registra_recursos() {
-  if (hooks_inicio.graficos != inicio_graficos) {
-    graficos_previo = hooks_inicio.graficos;
-    hooks_inicio.graficos = inicio_graficos;
-  }
 }

@@ -2,7 +2,9 @@
 // Loaders and file access live beside this header.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 constexpr int MAX_FILES = 64;    // graphic file slots
 constexpr int MAX_FONTS = 32;    // font slots, 0 = system font
@@ -62,9 +64,6 @@ inline uint8_t *fnt;               // character table of the font in use
 struct FntChar {
   int32_t width, height, yoffset, offset;
 };
-
-#include <cstdio>
-#include <string>
 
 // ------------------------------------------------------------ data files ---
 
@@ -128,7 +127,6 @@ void medidas_PCX(const uint8_t *image, int32_t &width, int32_t &height);
 int32_t crc_paleta(const uint8_t *pal);
 // Installs a file's palette as the current one (fading out first when the
 // screen is not black).
-void toma_paleta(const uint8_t *pal);
 // Remaps pixels to the current palette while a palette is forced.
 void adaptar(uint8_t *pixels, int64_t count, const uint8_t *file_palette, const uint8_t *table);
 // Table entry 0 = 0, entry k = nearest current colour to file colour k.
@@ -151,7 +149,6 @@ int32_t descarga_fpg(int32_t file);
 void descarga_fnt(int32_t font);
 int32_t graba_grafico(int32_t file, int32_t graph, const char *name, bool pcx);
 int32_t fuerza_paleta(const char *name);  // result of the palette load; null ends the forcing
-void registra_recursos();
 // Start-up of the tables: slot 0's 2000-entry code table, map codes, fonts.
 void inicia_graficos();
 // Frees everything the game loaded and resets the tables (tests, fuzzers).

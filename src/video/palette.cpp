@@ -164,6 +164,21 @@ void nueva_paleta() {
   }
 }
 
+// A file's palette becomes the game's: when it differs from the current one
+// and the picture shows, the picture fades out and fades in again in the new
+// colours (the change takes effect through nueva_paleta).
+void toma_paleta(const uint8_t *pal) {
+  if (std::memcmp(pal, paleta, 768) != 0) {
+    if (dacout_r <= 62 || dacout_g <= 62 || dacout_b <= 62) {
+      hacer_fade = 1;
+      fade_off();
+    }
+    std::memcpy(paleta, pal, 768);
+    nueva_paleta();
+  }
+  paleta_cargada = 1;
+}
+
 // The player's own palette: 16 greys, then 15 hue ramps of 16 shades
 // (dark to full colour to pale), so every part of the colour space has a
 // near colour and the ghost table blends smoothly.

@@ -11,6 +11,7 @@
 #include "input/input.h"
 #include "platform/platform.h"
 #include "render/render.h"
+#include "render/texts.h"
 #include "resources/resources.h"
 #include "video/video.h"
 
@@ -83,7 +84,7 @@ static void madewith() {
 }
 
 void svmode() {
-  if (texto_demo) texto_demo(demo);
+  prepara_texto_demo(demo);
   const bool habia = plat_hay_pantalla();
   plat_ventana.completa = fsmode != 0;
   if (!plat_abre_pantalla(vga_an, vga_al)) return;
@@ -284,17 +285,17 @@ void volcado(const uint8_t *buffer) {
 
 // ----------------------------------------------------- frame-cycle steps ---
 
-static void restaura_fondo() {
+void restaura_fondo() {
   const int32_t rt = mem[glob::restore_type];
   if (rt != 0 && rt != 1) return;
-  if (scroll0_cubre_pantalla && scroll0_cubre_pantalla()) return;  // it repaints every pixel
+  if (scroll0_cubre_pantalla()) return;  // it repaints every pixel
   if (old_restore_type == 0)
     restore(copia, copia2);
   else
     std::memcpy(copia, copia2, static_cast<size_t>(vga_an) * vga_al);
 }
 
-static void presenta() {
+void presenta() {
   plat_sincronia(mem[glob::vsync] != 0);
   volcado(copia);
   toma_shots(frames_run + 1);
@@ -307,13 +308,13 @@ static void presenta() {
       volcado_parcial(mem[i + loc::box_x0], mem[i + loc::box_y0], static_cast<int32_t>(w),
                       static_cast<int32_t>(h));
   }
-  if (vuelca_ventanas) vuelca_ventanas();
+  vuelca_ventanas();
   if (raton_pintado)
     volcado_parcial(raton_x0s, raton_y0s, raton_x1s - raton_x0s + 1, raton_y1s - raton_y0s + 1);
   vuelca_cajas_textos();
 }
 
-static bool en_splash() {
+bool en_splash() {
   if (splashtime > 0 && plat_ms() - oldticks >= static_cast<uint32_t>(SPLASH_MS)) {
     splashtime = 0;
     set_dac();
@@ -322,8 +323,8 @@ static bool en_splash() {
 }
 
 // During the splash only input is polled; a key or a click ends it early.
-static void durante_splash() {
-  if (hooks.poll_input) hooks.poll_input();
+void durante_splash() {
+  tecla();
   const int32_t *m = &mem[glob::mouse];
   if (mem[glob::scan_code] || m[mouse_f::left] || m[mouse_f::middle] || m[mouse_f::right]) {
     splashtime = 0;
@@ -336,7 +337,7 @@ static void durante_splash() {
 }
 
 // Fades to black (targets 64, speed 4) before the window closes.
-static void fundido_final() {
+void fundido_final() {
   dacout_r = dacout_g = dacout_b = 64;
   dacout_speed = 4;
   for (int paso = 0; paso < 64 && (now_dacout_r != 64 || now_dacout_g != 64 || now_dacout_b != 64); paso++) {
@@ -350,7 +351,7 @@ static void fundido_final() {
 
 // ------------------------------------------------------------ start-up ---
 
-static void pantalla_inicial() {
+void pantalla_inicial() {
   if (!reserva_pantalla()) exer(1, "out of memory for the screen");
   std::free(ghost_bloque);
   ghost_bloque = static_cast<uint8_t *>(std::calloc(512 + 65536, 1));
@@ -360,7 +361,7 @@ static void pantalla_inicial() {
   init_volcado();
 }
 
-static void paleta_inicial() {
+void paleta_inicial() {
   std::memset(paleta, 0, sizeof paleta);
   std::memset(dac, 0, sizeof dac);
   dacout_r = dacout_g = dacout_b = 0;
@@ -371,7 +372,7 @@ static void paleta_inicial() {
   set_dac();
 }
 
-static void modo_inicial() {
+void modo_inicial() {
   vvga_an = vga_an, vvga_al = vga_al;
   svmode();  // headless, only what does not need a window
 }
@@ -407,34 +408,17 @@ int32_t bi_set_mode() {
   svmode();
   dacout_speed = 0;
   set_dac();
-  if (para_ventanas) para_ventanas();
+  para_ventanas();
   region[0] = Region{0, vga_an, 0, vga_al};
   fade_on();
   return 0;
 }
 
-// ---------------------------------------------------------- registration ---
-
-static void salida_rvmode() {
+void salida_rvmode() {
   rvmode();
   for (int i = 0; i < nshots; i++)
     if (!shots[i].hecho) {
       std::fprintf(stderr, "deraz: the game ended before frame %ld: %s not written\n", shots[i].frame, shots[i].file);
       shots[i].hecho = true;
     }
-}
-
-void registra_video() {
-  registra_opciones_video();
-  hooks_inicio.pantalla = pantalla_inicial;
-  hooks_inicio.modo_video = modo_inicial;
-  hooks_inicio.paleta = paleta_inicial;
-  hooks_inicio.paleta_sistema = instala_paleta_sistema;
-  hooks.restore_background = restaura_fondo;
-  hooks.palette_step = paso_paleta;
-  hooks.present = presenta;
-  hooks.splash_active = en_splash;
-  hooks.in_splash = durante_splash;
-  hooks_salida.fundido = fundido_final;
-  hooks_salida.rvmode = salida_rvmode;
 }

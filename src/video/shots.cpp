@@ -68,55 +68,33 @@ void toma_shots(long frame) {
   }
 }
 
-// Options of the screen; anything else goes to the parser registered before.
-static bool (*opcion_previa)(int, char **, int &);
+// ------------------------------------------------------------- options ---
 
-static bool opcion_video(int argc, char **argv, int &i) {
-  const char *a = argv[i];
-  auto valor = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
-  if (!std::strcmp(a, "--fullscreen")) {
-    plat_ventana.completa = true;
-    fsmode = 1;
-    return true;
+bool opcion_escala(const char *v) {
+  char *fin = nullptr;
+  long n = std::strtol(v, &fin, 10);
+  if (!*v || *fin || n < 1 || n > 16) {
+    std::fprintf(stderr, "deraz: --scale needs a number from 1 to 16\n");
+    return false;
   }
-  if (!std::strcmp(a, "--aspect")) {
-    plat_ventana.aspecto = true;
-    return true;
-  }
-  if (!std::strcmp(a, "--scale")) {
-    const char *v = valor();
-    char *fin = nullptr;
-    long n = v ? std::strtol(v, &fin, 10) : 0;
-    if (!v || *fin || n < 1 || n > 16) {
-      std::fprintf(stderr, "deraz: --scale needs a number from 1 to 16\n");
-      std::exit(26);
-    }
-    plat_ventana.escala = static_cast<int>(n);
-    return true;
-  }
-  if (!std::strcmp(a, "--shot")) {
-    const char *v = valor();
-    char *fin = nullptr;
-    long n = v ? std::strtol(v, &fin, 10) : 0;
-    if (!v || fin == v || *fin != ':' || !fin[1] || n < 1 || std::strlen(fin + 1) >= sizeof shots[0].file) {
-      std::fprintf(stderr, "deraz: --shot needs FRAME:FILE (frames count from 1)\n");
-      std::exit(26);
-    }
-    if (nshots == MAX_SHOTS) {
-      std::fprintf(stderr, "deraz: at most %d shots\n", MAX_SHOTS);
-      std::exit(26);
-    }
-    Shot &s = shots[nshots++];
-    s.frame = n;
-    std::snprintf(s.file, sizeof s.file, "%s", fin + 1);
-    s.hecho = false;
-    return true;
-  }
-  return opcion_previa && opcion_previa(argc, argv, i);
+  plat_ventana.escala = static_cast<int>(n);
+  return true;
 }
 
-void registra_opciones_video() {
-  if (extra_opcion == opcion_video) return;
-  opcion_previa = extra_opcion;
-  extra_opcion = opcion_video;
+bool opcion_shot(const char *v) {
+  char *fin = nullptr;
+  long n = std::strtol(v, &fin, 10);
+  if (fin == v || *fin != ':' || !fin[1] || n < 1 || std::strlen(fin + 1) >= sizeof shots[0].file) {
+    std::fprintf(stderr, "deraz: --shot needs FRAME:FILE (frames count from 1)\n");
+    return false;
+  }
+  if (nshots == MAX_SHOTS) {
+    std::fprintf(stderr, "deraz: at most %d shots\n", MAX_SHOTS);
+    return false;
+  }
+  Shot &s = shots[nshots++];
+  s.frame = n;
+  std::snprintf(s.file, sizeof s.file, "%s", fin + 1);
+  s.hecho = false;
+  return true;
 }

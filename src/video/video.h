@@ -47,13 +47,13 @@ struct PuntoColor {
 inline PuntoColor tpuntos[256];
 inline int16_t vcubos[512];         // first colour of each cube, -1 empty
 
-void nueva_paleta();                // the palette-changed step
-void set_paleta();                  // one fade step
-void find_color(int r, int g, int b);
 void init_ghost();
 void crear_ghost();
 void fade_on();                     // targets 0, speed 8
 void fade_off();                    // targets 64, speed 8
+// Takes a file's palette (768 bytes of 6-bit components) as the game's, with
+// a fade out and in when the picture shows; sets paleta_cargada.
+void toma_paleta(const uint8_t *pal);
 void paso_paleta();                 // per-frame palette step
 void instala_paleta_sistema();      // the player's own palette, at start-up
 
@@ -88,14 +88,6 @@ struct Shot {
 inline Shot shots[MAX_SHOTS];
 inline int nshots;
 
-// Set by the scroll and mode-7 planes once they exist (null until then):
-inline bool (*scroll0_cubre_pantalla)();  // scroll window 0 is active and covers the screen
-inline void (*para_ventanas)();           // set_mode: stop every scroll and mode-7 window
-inline void (*vuelca_ventanas)();         // record: for n = 0..9, the rectangles of active
-                                          // mode-7 window n, then scroll window n
-// Set by the text layer: makes the demo text (slot 256) active in the system
-// font, centred at the middle of the screen, or inactive.
-inline void (*texto_demo)(bool activo);
 
 void svmode();                      // open or reopen the window at vga_an x vga_al
 void set_dac();                     // send dac to the window
@@ -115,5 +107,18 @@ void toma_shots(long frame);        // writes the shots due at this frame
 // Writes buffer (vga_an x vga_al) as an 8-bit PNG with palette pal * 4; 0 on success.
 int graba_PNG(const char *file, const uint8_t *buffer, int w, int h, const uint8_t *pal);
 
-void registra_video();
-void registra_opciones_video();  // --shot, --scale, --fullscreen, --aspect
+// --scale N and --shot N:FILE; print the problem and return false on a bad value.
+bool opcion_escala(const char *v);
+bool opcion_shot(const char *v);
+
+// Steps of start-up, of the frame cycle and of the ways out, in the order the
+// core calls them.
+void pantalla_inicial();  // copia, copia2, the ghost table and the dirty spans
+void modo_inicial();      // the start-up video mode (no window yet when headless)
+void paleta_inicial();    // palette cleared, fade state reset
+void restaura_fondo();    // frame end: restore copia from copia2 as restore_type says
+void presenta();          // frame end: present and record the painted boxes
+bool en_splash();         // the start-up picture still shows
+void durante_splash();    // one step of the start-up picture: input only
+void fundido_final();     // fade the picture out before the window closes
+void salida_rvmode();     // close the window, report shots never reached
