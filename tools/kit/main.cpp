@@ -11,6 +11,7 @@
 #include "kit/disassembler.h"
 #include "kit/names.h"
 #include "kit/resfiles.h"
+#include "kit/world.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ const Command commands[] = {
     {"pcx", "IMAGE.png|MANIFEST.txt -o FILE.pcx [--palette P]", "8-bit PCX picture", kit::cmd_pcx},
     {"extract", "FILE -o DIR", "PNG images and a manifest from any PAL, FPG, MAP, FNT or PCX", kit::cmd_extract},
     {"pack", "DIR -o FILE --image IMAGE", "packfile of DIR's files bound to a program image", kit::cmd_pack},
-    {"info", "FILE", "what a resource file or packfile holds", kit::cmd_info},
+    {"wld", "WORLD.txt -o FILE.wld", "mode-8 world from a text description (docs/mode8.md)", kit::cmd_wld},
+    {"info", "FILE", "what a resource file, packfile or world holds", kit::cmd_info},
     {"names", "[opcodes|builtins|globals|locals]", "print the names the assembler knows", kit::cmd_names},
 };
 
