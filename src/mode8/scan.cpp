@@ -72,7 +72,8 @@ constexpr int64_t Z_MAXIMA = int64_t{1} << 40;
 
 int64_t fila_de(int64_t altura, int64_t z) {
   // Row (16.16) where height `altura` meets depth z.
-  return C.horizonte + static_cast<int64_t>(static_cast<__int128>(C.ojo - altura) * C.vproj / z);
+  // Heights and the eye lie within +-2^32 and vproj below 2^27: 64 bits hold the product.
+  return C.horizonte + (C.ojo - altura) * C.vproj / z;
 }
 // First pixel row whose centre lies at or below y (16.16).
 int32_t primera_fila(int64_t y) {
@@ -121,7 +122,8 @@ bool columnas(int64_t sa, int64_t sb, int32_t &c0, int32_t &c1) {
   return true;
 }
 
-int64_t pantalla_x(int64_t x, int64_t z) { return C.mitad + static_cast<int64_t>(static_cast<__int128>(x) * C.proj / z); }
+// View-space x is within +-2^34 (16.16) and proj below 2^27.
+int64_t pantalla_x(int64_t x, int64_t z) { return C.mitad + x * C.proj / z; }
 
 void ScanWall(int32_t w) {
   if (m8_sello_muro[w] == m8_sello) return;
@@ -211,7 +213,7 @@ int64_t profundidad(const VDraw &v, int32_t c, int64_t *u = nullptr) {
   const int64_t rx = rayo(c);
   const int64_t dx = v.bx - v.ax, dz = v.bz - v.az;
   const int64_t num = FixMul(rx, v.az) - v.ax, den = dx - FixMul(rx, dz);
-  int64_t s = den == 0 ? 0 : static_cast<int64_t>(static_cast<__int128>(num) * FIX_ONE / den);
+  int64_t s = den == 0 ? 0 : num * FIX_ONE / den;
   s = std::clamp<int64_t>(s, 0, FIX_ONE);
   if (u) *u = v.ua + FixMul(s, v.ub - v.ua);
   return std::max(v.az + FixMul(s, dz), M8_CERCA);
@@ -255,7 +257,7 @@ void dibuja_fila(int32_t y) {
   int64_t dy = int64_t{y} * FIX_ONE + FIX_ONE / 2 - C.horizonte;
   if (dy == 0) dy = 1;
   const int64_t plano = f.techo ? r.techo : r.suelo;
-  const int64_t z = static_cast<int64_t>(static_cast<__int128>(C.ojo - plano) * C.vproj / dy);
+  const int64_t z = (C.ojo - plano) * C.vproj / dy;
   if (z <= 0) return;
   const int64_t zc = std::min(z, Z_MAXIMA);
   // World position of the ray through column x0 and its step per column.
@@ -357,7 +359,7 @@ void dibuja_muro(const VDraw &v) {
     int64_t u;
     const int64_t z = profundidad(v, c, &u);
     u += int64_t{m.desp_x} * FIX_ONE;
-    const int64_t dv = static_cast<int64_t>(static_cast<__int128>(z) * FIX_ONE / C.vproj);
+    const int64_t dv = z * FIX_ONE / C.vproj;
     // Texel row at the centre of row y for a texture anchored at height h.
     auto v_en = [&](int32_t y, int64_t h) {
       return h - C.ojo + ((int64_t{y} * FIX_ONE + FIX_ONE / 2 - C.horizonte) * dv >> FIX_BITS) +
@@ -412,7 +414,7 @@ void dibuja_objeto(const VDraw &v) {
   if (w <= 0 || h <= 0) return;
   const int64_t z = std::max(v.z, M8_CERCA);
   const int64_t ytop = fila_de(o.z + h * FIX_ONE, z);
-  const int64_t dv = static_cast<int64_t>(static_cast<__int128>(z) * FIX_ONE / C.vproj);
+  const int64_t dv = z * FIX_ONE / C.vproj;
   const int32_t r0 = primera_fila(ytop), r1 = primera_fila(fila_de(o.z, z));
   const uint8_t *tabla = tabla_de(o.luz, z);
   const bool trans = (o.flags & OBJ_TRANSLUCIDO) != 0;
@@ -473,7 +475,10 @@ void KOB_Render_vista(int32_t n, int32_t objeto, int32_t eye, int32_t look, int3
   C.x = cam.x, C.y = cam.y;
   C.angulo = cam.angulo;
   C.cos = FixCos(C.angulo), C.sin = FixSin(C.angulo);
-  C.ojo = int64_t{cam.z} + (int64_t{eye} + 16) * FIX_ONE;
+  // The eye stays within the heights a world can hold, so products with the
+  // projection keep to 64 bits.
+  C.ojo = std::clamp<int64_t>(int64_t{cam.z} + (int64_t{eye} + 16) * FIX_ONE, -2 * M8_MAX_COORD * FIX_ONE,
+                              2 * M8_MAX_COORD * FIX_ONE);
   const int32_t mirada = std::clamp(look, -127, 128);
   C.horizonte = int64_t{(mirada + 127) * C.alto / 256} * FIX_ONE;
   C.mitad = int64_t{C.ancho} * FIX_ONE / 2;

@@ -120,7 +120,7 @@ west_next:
     jmp west_next
 
 movement:
-    pushg kind                    ; the camera walks north into the wall at y 0
+    push kind                    ; the camera walks north into the wall at y 0
     push 1
     assignpop
     frame
@@ -142,7 +142,7 @@ movement:
     push2 0, 42
     call check
     pop
-    pushg kind                    ; to flag 2, in the east room
+    push kind                    ; to flag 2, in the east room
     push 2
     assignpop
     frame
@@ -165,7 +165,7 @@ movement:
     push2 16, 45
     call check
     pop
-    pushg kind                    ; west 200 through the opening, a step down
+    push kind                    ; west 200 through the opening, a step down
     push 3
     assignpop
     frame
@@ -188,7 +188,7 @@ movement:
     push2 16, 48                  ; the game owns falling: z stays
     call check
     pop
-    pushg kind                    ; east 100 with step 8: the step of 16 stops it
+    push kind                    ; east 100 with step 8: the step of 16 stops it
     push 4
     assignpop
     frame
