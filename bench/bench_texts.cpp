@@ -8,7 +8,7 @@
 
 #include "core/core.h"
 #include "render/render.h"
-#include "render/texts.h"
+#include "render/text_layer.h"
 #include "resources/resources.h"
 #include "video/video.h"
 

@@ -9,29 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "core/builtin_list.h"
+#include "core/builtin_decls.h"
 #include "core/core.h"
 #include "core/opcodes.h"
+
+#include "support.h"
 
 namespace {
 
 // A minimal image in memory: template at 1600 (44 public + `priv` private
 // words), code from 1700, image end at 4000; then inicializacion.
-constexpr int32_t TEMPLATE = 1600, CODE = 1700, IMAGE_END = 4000;
-
 void prepara(int32_t h3 = 0, int32_t priv = 0) {
-  MemSizes s = calcula_tamanos(h3, priv, loc::count, IMAGE_END);
-  ASSERT_TRUE(s.ok);
-  ASSERT_TRUE(mem_alloc(s.imem_max));
-  mem[1] = CODE;
-  mem[2] = TEMPLATE;
-  mem[3] = h3;
-  mem[5] = priv;
-  mem[6] = loc::count;
-  mem[8] = IMAGE_END;
-  mem[TEMPLATE + loc::status] = ST_ALIVE;
-  mem[TEMPLATE + loc::size] = 100;
-  mem[TEMPLATE + loc::m8object] = -1;
+  memoria_de_prueba(h3, priv);
   opt = Options{};
   opt.headless = true;
   inicializacion();
@@ -121,6 +110,25 @@ TEST(Memory, ATableWithNoRoomLeftEndsTheProgram) {
   prepara(2);  // room for the root and two records
   hijo_de(id_start);
   EXPECT_EXIT(hijo_de(id_start), testing::ExitedWithCode(26), "");
+}
+
+// signal(p, 100..103) reaches every descendant however deep the family, and
+// a family whose links the game made circular is walked once, not forever.
+TEST(Scheduler, FamilySignalReachesAChainOfEightAndSurvivesCycles) {
+  prepara();
+  int32_t p[8];
+  p[0] = hijo_de(id_start);
+  for (int i = 1; i < 8; i++) p[i] = hijo_de(p[i - 1]);
+  id = id_start;
+  for (int32_t s : {102, 101, 103}) {
+    llama(bi_signal, {p[0], s});
+    for (int i = 0; i < 8; i++) EXPECT_EQ(F(p[i], loc::status), s - 99) << "signal " << s << ", depth " << i;
+  }
+  mem[p[7] + loc::son] = p[0];     // the deepest adopts the first
+  mem[p[3] + loc::bigbro] = p[3];  // a record its own older brother
+  llama(bi_signal, {p[0], 102});
+  for (int i = 0; i < 8; i++) EXPECT_EQ(F(p[i], loc::status), ST_ASLEEP) << i;
+  EXPECT_EQ(F(id_start, loc::status), ST_ALIVE);
 }
 
 TEST(Memory, ALivingIdIsOddInsideTheTableAndSelfNamed) {

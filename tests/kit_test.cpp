@@ -304,6 +304,39 @@ end
   return s;
 }
 
+// An included file's lines stand in place of the directive, and an error in
+// them names the included file and its own line; a missing file is reported
+// at the directive.
+TEST(Assembler, IncludesFilesRelativeToTheIncluder) {
+  const fs::path dir = fs::temp_directory_path() / "deraz_kit_include";
+  fs::create_directories(dir / "sub");
+  auto escribe = [](const fs::path &p, const char *text) {
+    FILE *f = std::fopen(p.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+  };
+  escribe(dir / "sub" / "lib.inc", "global shared = 7\n.include \"deep.inc\"\n");
+  escribe(dir / "sub" / "deep.inc", "global deeper = 8\n");
+  escribe(dir / "sub" / "bad.inc", "global ok\n  pushx 1\n");
+  const std::string main_s = (dir / "main.s").string();
+  kit::AsmResult r = kit::assemble(
+      ".include \"sub/lib.inc\"   ; shared globals\nprocess main()\n  push shared\n  push deeper\n  ret\nend\n",
+      main_s);
+  ASSERT_TRUE(r.ok()) << r.errors[0];
+  EXPECT_TRUE(r.symbols.count("shared") && r.symbols.count("deeper"));
+
+  r = kit::assemble("process main()\n  ret\nend\n.include \"sub/bad.inc\"\n  pushy 2\n", main_s);
+  ASSERT_EQ(r.errors.size(), 2u);
+  EXPECT_EQ(r.errors[0], (dir / "sub" / "bad.inc").string() + ":2: unknown instruction 'pushx'");
+  EXPECT_EQ(r.errors[1], main_s + ":5: unknown instruction 'pushy'");
+
+  r = kit::assemble("process main()\n  ret\nend\n.include \"nothere.inc\"\n", main_s);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.errors[0].rfind(main_s + ":4: cannot include nothere.inc", 0), 0u) << r.errors[0];
+  fs::remove_all(dir);
+}
+
 TEST(Disassembler, ListingRebuildsTheSameImage) {
   kit::AsmResult r = assemble_ok(every_opcode_program());
   ASSERT_TRUE(r.ok());

@@ -47,7 +47,13 @@ TEST(Math, TableOfResults) {
       {bi_tan, {45000}, 1000, "tan 45"},
       {bi_tan, {30000}, 577, "tan 30"},
       {bi_tan, {135000}, -1000, "tan 135"},
-      {bi_tan, {89999}, 57208064, "tan just below the pole"},
+      {bi_tan, {89999}, 57208062, "tan just below the pole: 57208.0625 (float) times 1000, exactly"},
+      // Only the sine, cosine or tangent is rounded to single precision; the
+      // product by 1000 is exact and then truncated.
+      {bi_sin, {51999}, 787, "sin 51999: 0.78799998760... times 1000 = 787.99998760..."},
+      {bi_cos, {38001}, 787, "cos 38001, the same value"},
+      {bi_tan, {90001}, -57312281, "tan just past the pole, product not rounded to float"},
+      {bi_tan, {89990}, 5731358, "tan 89990, product not rounded to float"},
       {bi_tan, {90000}, 2147483647, "tan pole"},
       {bi_tan, {-90000}, -2147483647 - 1, "tan negative pole"},
       {bi_tan, {450000}, 2147483647, "tan pole after a whole turn"},
@@ -145,7 +151,15 @@ TEST(Geometry, DistanceComponents) {
   struct {
     int32_t angle, d, x, y;
   } casos[] = {{45000, 100, 70, -70}, {30000, 1000, 866, -500}, {90000, 50, 0, -50},
-               {180000, 7, -7, 0}};
+               {180000, 7, -7, 0},
+               // The cosine or sine is single precision, the product by d exact:
+               // 0.866025388 x 2911 = 2520.99..., and distances beyond 2^24 keep
+               // their last unit.
+               {30000, 2911, 2520, -1455},
+               {0, 16777217, 16777217, 0},
+               // Negated after truncation; the float cosine of 90 degrees is
+               // -4.37e-8, which a distance this long turns into 93.
+               {90000, -2147483647, 93, 2147483647}};
   for (auto c : casos) {
     EXPECT_EQ(llama(bi_get_distx, {c.angle, c.d}), c.x) << c.angle;
     EXPECT_EQ(llama(bi_get_disty, {c.angle, c.d}), c.y) << c.angle;
@@ -163,6 +177,10 @@ TEST(Geometry, AdvanceMovesTheCallerAlongAnAngle) {
   llama(bi_x_advance, {180000, 66});
   EXPECT_EQ(mem[id + loc::x], 900);
   EXPECT_EQ(mem[id + loc::y], -400);
+  // The movement uses the exact product: 2520, not the float product's 2521.
+  mem[id + loc::x] = mem[id + loc::y] = 0;
+  llama(bi_advance, {2911});
+  EXPECT_EQ(mem[id + loc::x], 2520);
 }
 
 TEST(Geometry, AngleAndDistanceToAProcess) {

@@ -206,6 +206,30 @@ TEST_F(Render, QuarterTurnMatchesAQuarterTurnedGraphic) {
   }
 }
 
+// Away from quarter turns a corner offset is truncated as it stands: this
+// graphic's top-right corner lies 14.99946 above the hot spot at angle -31, so
+// it lands 14 rows up, not 15.
+TEST_F(Render, CornersOffQuarterTurnsAreTruncatedNotSnapped) {
+  const uint8_t pixeles[29 * 21] = {};
+  const Sprite s{pixeles, 29, 21, 27, 15, 0};
+  EXPECT_EQ(cuadro_rotado(s, 100, 100, -31, 100).c[1].y, 86);
+  EXPECT_EQ(cuadro_rotado(s, 100, 100, 90000, 100).c[0].x, 85) << "quarter turns still snap";
+}
+
+// The lowest depth is never chosen by the strict comparison: such a process
+// is not painted, while the next depth up is.
+TEST_F(Render, AProcessAtTheLowestDepthIsNeverPainted) {
+  grafico(1, 4, 4, [](int, int) { return uint8_t{1}; });
+  grafico(2, 4, 4, [](int, int) { return uint8_t{2}; });
+  const int32_t hondo = proceso(1, 20, 20, -2147483647 - 1);
+  const int32_t casi = proceso(2, 40, 40, -2147483647);
+  pinta_pantalla();
+  EXPECT_EQ(pantalla[20 * AN + 20], 0);
+  EXPECT_EQ(pantalla[40 * AN + 40], 2);
+  EXPECT_EQ(mem[hondo + loc::executed], 0);
+  EXPECT_EQ(mem[casi + loc::executed], 1);
+}
+
 TEST_F(Render, AngleTableSelectsTheSectorAndWritesItBack) {
   for (int32_t c : {10, 11, 12, 13}) grafico(c, 4, 4, [c](int, int) { return static_cast<uint8_t>(c); });
   const int32_t tabla = glob::first_free + 10;

@@ -19,7 +19,7 @@
 #include "kit/image.h"
 #include "kit/png_io.h"
 #include "kit/resfiles.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "resources/resources.h"
 #include "video/video.h"
 

@@ -18,17 +18,22 @@
 constexpr int32_t TEMPLATE = 1600, CODE = 1700, IMAGE_END = 4000;
 
 // Game memory for an empty program whose template is a living process of
-// size 100. The caller sets the options and runs inicializacion.
-inline void memoria_de_prueba() {
-  MemSizes s = calcula_tamanos(0, 0, loc::count, IMAGE_END);
+// size 100, with room for `procesos` records (0: sized automatically) of
+// `privadas` private locals each. The caller sets the options and runs
+// inicializacion.
+inline void memoria_de_prueba(int32_t procesos = 0, int32_t privadas = 0) {
+  MemSizes s = calcula_tamanos(procesos, privadas, loc::count, IMAGE_END);
   ASSERT_TRUE(s.ok);
   ASSERT_TRUE(mem_alloc(s.imem_max));
-  mem[1] = CODE;
-  mem[2] = TEMPLATE;
-  mem[6] = loc::count;
-  mem[8] = IMAGE_END;
+  mem[hdr::entry] = CODE;
+  mem[hdr::iloc] = TEMPLATE;
+  mem[hdr::max_procesos] = procesos;
+  mem[hdr::locals_priv] = privadas;
+  mem[hdr::locals_pub] = loc::count;
+  mem[hdr::imem] = IMAGE_END;
   mem[TEMPLATE + loc::status] = ST_ALIVE;
   mem[TEMPLATE + loc::size] = 100;
+  mem[TEMPLATE + loc::m8object] = -1;
 }
 
 // A headless player started on the empty test program, addressing the main

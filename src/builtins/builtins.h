@@ -21,6 +21,10 @@ int32_t distancia(int32_t dx, int32_t dy);
 // Angle of the vector (dx, dy) with y pointing up; 0 for the zero vector.
 int32_t angulo(int32_t dx, int32_t dy);
 
+// f times n computed exactly (only f was rounded to single precision), then
+// truncated toward zero, saturating like trunca.
+int32_t producto_exacto(float f, int32_t n);
+
 // Real value to integer: truncates toward zero; values beyond the int32 range
 // saturate and NaN gives 0 (the conversion would otherwise be undefined).
 int32_t trunca(double v);

@@ -26,6 +26,17 @@ int32_t envuelve(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(
 
 }  // namespace
 
+// A single-precision value times an integer, exactly, then truncated: only
+// the value is rounded to float, never the product. The product needs up to
+// 24 + 32 bits of mantissa, which long double (64 bits on x86-64) holds.
+int32_t producto_exacto(float f, int32_t n) {
+  const long double p = static_cast<long double>(f) * n;
+  if (std::isnan(p)) return 0;
+  if (p >= 2147483647.0L) return INT32_MAX;
+  if (p <= -2147483648.0L) return INT32_MIN;
+  return static_cast<int32_t>(p);
+}
+
 int32_t trunca(double v) {
   if (std::isnan(v)) return 0;
   if (v >= 2147483647.0) return INT32_MAX;
@@ -75,12 +86,12 @@ int32_t bi_rand_seed() {
 
 int32_t get_distx(int32_t angle, int32_t d) {
   float c = static_cast<float>(std::cos(static_cast<double>(radianes(angle))));
-  return trunca(c * static_cast<float>(d));
+  return producto_exacto(c, d);
 }
 
 int32_t get_disty(int32_t angle, int32_t d) {
   float s = static_cast<float>(std::sin(static_cast<double>(radianes(angle))));
-  return envuelve(-static_cast<int64_t>(trunca(s * static_cast<float>(d))));
+  return envuelve(-static_cast<int64_t>(producto_exacto(s, d)));
 }
 
 int32_t distancia(int32_t dx, int32_t dy) {
@@ -172,12 +183,12 @@ int32_t bi_near_angle() {
 
 int32_t bi_sin() {
   float s = static_cast<float>(std::sin(static_cast<double>(radianes(arg(0)))));
-  return trunca(s * 1000.0f);
+  return producto_exacto(s, 1000);
 }
 
 int32_t bi_cos() {
   float c = static_cast<float>(std::cos(static_cast<double>(radianes(arg(0)))));
-  return trunca(c * 1000.0f);
+  return producto_exacto(c, 1000);
 }
 
 int32_t bi_tan() {
@@ -187,7 +198,7 @@ int32_t bi_tan() {
   if (a == 90000) return INT32_MAX;
   if (a == -90000) return INT32_MIN;
   float t = static_cast<float>(std::tan(static_cast<double>(radianes(a))));
-  return trunca(t * 1000.0f);
+  return producto_exacto(t, 1000);
 }
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/builtin_decls.h"
 #include "core/core.h"
-#include "render/texts.h"
+#include "render/text_layer.h"
 #include "resources/resources.h"
 #include "video/video.h"
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 // ---------------------------------------------------------------- memory ----
 
@@ -77,6 +78,7 @@ namespace hdr {
 constexpr int32_t flags = 0,      // format version and flag bits
     entry = 1,                    // first instruction of the main process
     iloc = 2,                     // local-variable template
+    max_procesos = 3,             // simultaneous processes to size memory for, 0 automatic
     locals_priv = 5,              // private locals per record
     locals_pub = 6,               // public locals per record (predefined included)
     wld_base = 7,                 // base address of load_wld's file name
@@ -132,11 +134,47 @@ inline bool es_id(int32_t v) {
 // before they are followed.
 inline bool en_tabla(int32_t v) { return v >= id_init && v <= id_end; }
 
-// Record allocation for CALL (copies the template) and CLONE (copies `from`).
-// Both end the program through exer(2) when the table is full.
-int32_t nuevo_proceso_call();
+// First free record at or after `from`, extending the table when needed;
+// ends the program through exer(2) when the table is full.
+int32_t busca_libre(int32_t from);
+
+// Record for CALL: a copy of the template's public words. While the table is
+// dense (no free record) it goes right after the last one, otherwise in the
+// first free record. Inline: every function call of the game comes here.
+inline int32_t nuevo_proceso_call() {
+  const int32_t len = iloc_len, fin = id_end;
+  const int32_t antes = procesos++;
+  int32_t i;
+  if (id_start + (antes - 1) * len == fin && fin + len <= imem_max - len) [[likely]]
+    id_end = i = fin + len;
+  else
+    i = busca_libre(id_start + (antes - 1) * len == fin ? fin + len : id_start);
+  int32_t *const m = mem;
+  std::memcpy(&m[i], &m[iloc], static_cast<size_t>(iloc_pub_len) * 4);
+  m[i + loc::id] = i;
+  return i;
+}
+
+// Record for CLONE: a copy of every word of `from`, in the first free record.
 int32_t nuevo_proceso_clone(int32_t from);
-void enlaza_proceso(int32_t n, int32_t c, bool call_form);
+
+// Links the new record n as the youngest child of c; the call form also
+// makes c its caller, the clone form clears the links copied from c.
+inline void enlaza_proceso(int32_t n, int32_t c, bool call_form) {
+  int32_t *const m = mem;
+  const int32_t hermano = m[c + loc::son];
+  m[n + loc::bigbro] = hermano;
+  if (hermano != 0 && en_tabla(hermano)) m[hermano + loc::smallbro] = n;
+  m[c + loc::son] = n;
+  m[n + loc::father] = c;
+  if (call_form) {
+    m[n + loc::caller] = c;
+  } else {
+    m[n + loc::caller] = 0;
+    m[n + loc::smallbro] = 0;
+    m[n + loc::son] = 0;
+  }
+}
 void elimina_proceso(int32_t p);
 
 // --------------------------------------------------------------- start-up ---
@@ -225,16 +263,6 @@ void carga_pila(int32_t p);
 void actualiza_pila(int32_t p, int32_t v);
 void libera_pilas();  // frees every saved stack (start-up and exit)
 void libera_pila_de(int32_t p);  // frees p's saved stack, if any
-
-// String helpers shared with the string built-ins. A string value of
-// 0..255 is one character; anything else is the word index of its text.
-// Every helper bounds its access to the game's memory.
-int32_t string_len(int32_t s);
-// Capacity in bytes of the string whose text is at word `w` (text length it can
-// hold, not counting the zero), bounded by the end of game memory.
-int32_t string_capacity(int32_t w);
-// Copies string or character `s` into the string at `dst`, truncating at its capacity.
-void string_copy(int32_t dst, int32_t s);
 
 // A memory violation of the game ends it like a fatal error.
 [[noreturn]] void fallo_memoria(const char *what, int64_t addr);

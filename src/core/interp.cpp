@@ -8,8 +8,9 @@
 #include <cstring>
 
 #include "core/core.h"
-#include "mode8/mode8.h"
 #include "core/opcodes.h"
+#include "core/cadenas.h"
+#include "mode8/mode8.h"
 
 // ------------------------------------------------------------- safety ---
 
@@ -95,143 +96,6 @@ void libera_pilas() {
   stack_libre = 1;
 }
 
-// -------------------------------------------------------------- strings ---
-
-// Byte pointer and bounded length of the text at word w.
-static inline const char *texto(int32_t w, size_t &max) {
-  if (static_cast<uint32_t>(w) >= mem_words) fallo_memoria("string outside memory", w);
-  max = (static_cast<size_t>(mem_words) - static_cast<uint32_t>(w)) * 4;
-  return reinterpret_cast<const char *>(memb) + static_cast<size_t>(w) * 4;
-}
-
-int32_t string_len(int32_t s) {
-  if (static_cast<uint32_t>(s) < 256) return 1;
-  size_t max;
-  const char *t = texto(s, max);
-  const void *z = std::memchr(t, 0, max);
-  return static_cast<int32_t>(z ? static_cast<const char *>(z) - t : max);
-}
-
-int32_t string_capacity(int32_t w) {
-  size_t max;
-  texto(w, max);
-  size_t cap = max - 1;
-  if (w >= 1) {
-    uint32_t h = static_cast<uint32_t>(mem[w - 1]);
-    if ((h & STRING_MARK_MASK) == STRING_MARK && (h & STRING_CAP_MASK) < cap) cap = h & STRING_CAP_MASK;
-  }
-  return static_cast<int32_t>(cap);
-}
-
-// Text of a string value into buf (a character becomes a one-character
-// string); returns its length, at most `lim`.
-static int32_t lee_string(int32_t s, char *buf, int32_t lim) {
-  if (static_cast<uint32_t>(s) < 256) {
-    buf[0] = static_cast<char>(s);
-    buf[1] = 0;
-    return 1;
-  }
-  size_t max;
-  const char *t = texto(s, max);
-  int32_t n = 0;
-  while (n < lim && static_cast<size_t>(n) < max && t[n]) n++;
-  std::memcpy(buf, t, static_cast<size_t>(n));
-  buf[n] = 0;
-  return n;
-}
-
-constexpr int32_t STR_SCRATCH = 4096;
-
-// Writes text (len bytes) into the string at dst, cut at its capacity.
-static void escribe_string(int32_t dst, const char *text, int32_t len) {
-  int32_t cap = string_capacity(dst);
-  if (len > cap) len = cap;
-  char *d = reinterpret_cast<char *>(memb) + static_cast<size_t>(dst) * 4;
-  std::memmove(d, text, static_cast<size_t>(len));
-  d[len] = 0;
-}
-
-void string_copy(int32_t dst, int32_t s) {
-  static char buf[STR_SCRATCH + 1];
-  int32_t n = lee_string(s, buf, STR_SCRATCH);
-  escribe_string(dst, buf, n);
-}
-
-static int32_t siguiente_temporal() {
-  int32_t t = nullstring[nstring];
-  nstring = (nstring + 1) & 3;
-  return t;
-}
-
-static int32_t str_concat(int32_t a, int32_t b, bool to_temp) {
-  static char buf[2 * STR_SCRATCH + 2];
-  int32_t n = lee_string(a, buf, STR_SCRATCH);
-  n += lee_string(b, buf + n, STR_SCRATCH);
-  int32_t dst = to_temp ? siguiente_temporal() : a;
-  if (static_cast<uint32_t>(dst) < 256) fallo_memoria("string store to a character", dst);
-  escribe_string(dst, buf, n);
-  return dst;
-}
-
-// STRTRIM (to a temporary buffer) and STRTRIMA (in place).
-static int32_t str_trim(int32_t a, int32_t n, bool to_temp) {
-  static char buf[STR_SCRATCH + 2048];
-  int32_t len = lee_string(a, buf, STR_SCRATCH);
-  int32_t dst = a;
-  if (to_temp) {
-    dst = siguiente_temporal();
-    // A temporary buffer holds 1027 characters and its zero.
-    if (string_len(a) > 1027) {
-      memb[static_cast<size_t>(dst) * 4] = 0;
-      return dst;
-    }
-  } else if (static_cast<uint32_t>(a) < 256) {
-    fallo_memoria("string store to a character", a);
-  }
-  int32_t cap = to_temp ? 1027 : string_capacity(dst);
-  if (n > 0) {
-    len = n >= len ? 0 : len - n;
-  } else if (n < 0) {
-    int64_t m = static_cast<int64_t>(len) - n;
-    if (to_temp && m > 1025) m = 1025;
-    if (m > cap) m = cap;
-    // A string without a header has the rest of memory as its capacity; the
-    // padding stops at the scratch buffer.
-    if (m > static_cast<int64_t>(sizeof buf) - 1) m = static_cast<int64_t>(sizeof buf) - 1;
-    for (int32_t i = len; i < m; i++) buf[i] = ' ';
-    len = static_cast<int32_t>(m);
-  }
-  if (len > cap) len = cap;
-  char *d = reinterpret_cast<char *>(memb) + static_cast<size_t>(dst) * 4;
-  std::memmove(d, buf, static_cast<size_t>(len));
-  d[len] = 0;
-  return dst;
-}
-
-static int32_t str_compara(int32_t a, int32_t b) {
-  if (static_cast<uint32_t>(a) < 256 && static_cast<uint32_t>(b) < 256) return a < b ? -1 : a > b;
-  static char ba[STR_SCRATCH + 1], bb[STR_SCRATCH + 1];
-  lee_string(a, ba, STR_SCRATCH);
-  lee_string(b, bb, STR_SCRATCH);
-  int r = std::strcmp(ba, bb);
-  return r < 0 ? -1 : r > 0;
-}
-
-// STRPAD: s[i] is about to be written by ASSIGNB. Positions past the end are
-// filled with spaces. An index outside the string's capacity would write
-// outside the string, so it ends the game.
-static void str_pad(int32_t s, int32_t i) {
-  if (static_cast<uint32_t>(s) < 256) fallo_memoria("string index on a character", s);
-  int32_t cap = string_capacity(s);
-  if (i < 0 || i >= cap) fallo_memoria("string index outside the string", i);
-  int32_t len = string_len(s);
-  if (i >= len) {
-    char *d = reinterpret_cast<char *>(memb) + static_cast<size_t>(s) * 4;
-    for (int32_t k = len; k < i; k++) d[k] = ' ';
-    d[i + 1] = 0;
-  }
-}
-
 // ------------------------------------------------- creation and endings ---
 
 // Gives the children chain starting at `hijo` to the root, before its
@@ -292,49 +156,26 @@ static void adopta_huerfanos(int32_t hijo) {
 
 void elimina_proceso(int32_t p) { quita_proceso(p); }
 
-// CALL: ip addresses the operand (the entry address).
-static void op_call() {
-  int32_t o = mem[ip];
-  mem[id + loc::saved_ip] = ip + 1;
-  id2 = id;
-  if (sp > PILA_CALL_MAX) exer(3, "interpreter stack overflow");
-  int32_t n = nuevo_proceso_call();
-  enlaza_proceso(n, id2, true);
-  if (static_cast<uint32_t>(o) >= mem_words - 2) fallo_memoria("call outside memory", o);
-  if (mem[o + 2] == 0) mem[n + loc::fdepth] = mem[id2 + loc::fdepth] + 1;
-  id = n;
-  ip = o;
-}
-
-// CALL in the common case, inline in the loop: the stack has room, the entry
-// is inside memory and the table is dense, so the new record goes right after
-// the last one (the record nuevo_proceso_call would choose). Writes the same
-// words in the same order as op_call; returns false, having changed nothing,
-// when op_call must run instead. Globals are copied to locals first because
-// every store into mem could alias them.
-[[gnu::always_inline]] static inline bool call_rapido(int32_t *m, intptr_t &IP, intptr_t SP) {
+// CALL, inline in the loop on its locals: IP addresses the operand (the entry
+// address). The caller waits at the next instruction; the new record runs
+// from the entry, one frame deeper when the function's third word is 0.
+// Globals are read into locals first because every store into mem could
+// alias them.
+[[gnu::always_inline]] static inline void op_call(int32_t *m, intptr_t &IP, intptr_t SP) {
   const int32_t o = m[IP];
-  const int32_t len = iloc_len, fin = id_end, n = fin + len;
-  if (SP > PILA_CALL_MAX || static_cast<uint32_t>(o) >= mem_words - 2 ||
-      id_start + (procesos - 1) * len != fin || n > imem_max - len) [[unlikely]]
-    return false;
-  const int32_t c = id, t = iloc, pub = iloc_pub_len, lo = id_init;
+  const int32_t c = id;
   m[c + loc::saved_ip] = static_cast<int32_t>(IP) + 1;
   id2 = c;
-  procesos++;
-  id_end = n;
-  std::memcpy(&m[n], &m[t], static_cast<size_t>(pub) * 4);
-  m[n + loc::id] = n;
-  const int32_t hermano = m[c + loc::son];
-  m[n + loc::bigbro] = hermano;
-  if (hermano != 0 && hermano >= lo && hermano <= n) m[hermano + loc::smallbro] = n;
-  m[c + loc::son] = n;
-  m[n + loc::father] = c;
-  m[n + loc::caller] = c;
+  if (SP > PILA_CALL_MAX) [[unlikely]] exer(3, "interpreter stack overflow");
+  const int32_t n = nuevo_proceso_call();
+  enlaza_proceso(n, c, true);
+  if (static_cast<uint32_t>(o) >= mem_words - 2) [[unlikely]] {
+    ip = static_cast<int32_t>(IP);
+    fallo_memoria("call outside memory", o);
+  }
   if (m[o + 2] == 0) m[n + loc::fdepth] = m[c + loc::fdepth] + 1;
   id = n;
   IP = o;
-  return true;
 }
 
 // CLONE: ip addresses the operand (where the cloning process continues).
@@ -348,8 +189,9 @@ static void op_clone() {
   ip = o;
 }
 
-// Index of r's first argument, where its call's result goes.
-static inline int32_t base_resultado(int32_t r) {
+// Index of r's first argument, where its call's result goes (ip and sp
+// written back: a bad index ends the game).
+[[gnu::always_inline]] static inline int32_t base_resultado(int32_t r) {
   int32_t b = static_cast<int32_t>(static_cast<uint32_t>(mem[r + loc::params]) - static_cast<uint32_t>(mem[r + loc::nparams]));
   if (b < 0 || b >= PILA_LEN) fallo_memoria("stack index of a result", b);
   return b;
@@ -362,12 +204,9 @@ static inline int32_t base_resultado(int32_t r) {
 [[gnu::always_inline]] static inline bool op_return(int32_t *m, intptr_t &IP, intptr_t &SP, bool with_value,
                                                     int32_t value) {
   const int32_t r = id;
-  const int32_t b = static_cast<int32_t>(static_cast<uint32_t>(m[r + loc::params]) - static_cast<uint32_t>(m[r + loc::nparams]));
-  if (b < 0 || b >= PILA_LEN) [[unlikely]] {
-    ip = static_cast<int32_t>(IP);
-    sp = static_cast<int32_t>(SP);
-    fallo_memoria("stack index of a result", b);
-  }
+  ip = static_cast<int32_t>(IP);
+  sp = static_cast<int32_t>(SP);
+  const int32_t b = base_resultado(r);
   SP = b;
   pila[b] = with_value ? value : r;
   const int32_t c = m[r + loc::caller];
@@ -415,8 +254,8 @@ static bool op_frame(bool percent) {
   return false;
 }
 
-// Parameter index for the binding opcodes.
-static inline int32_t siguiente_param() {
+// Next parameter value for the binding opcodes (ip and sp written back).
+[[gnu::always_inline]] static inline int32_t siguiente_param() {
   int32_t pr = mem[id + loc::params];
   if (pr < 0 || pr >= PILA_LEN + PILA_GUARD) fallo_memoria("parameter outside the stack", pr);
   mem[id + loc::params] = pr + 1;

@@ -50,23 +50,13 @@ void mem_free() {
   mem_words = 0;
 }
 
-// First free record at or after `from`, extending the table when needed.
-static int32_t busca_libre(int32_t from) {
+int32_t busca_libre(int32_t from) {
   int32_t i = from;
   while (i <= id_end && mem[i + loc::status] != ST_FREE) i += iloc_len;
   if (i > id_end) {
     if (i > imem_max - iloc_len) exer(2, "no room for another process record");
     id_end = i;
   }
-  return i;
-}
-
-int32_t nuevo_proceso_call() {
-  int32_t antes = procesos++;
-  int32_t i = (id_start + (antes - 1) * iloc_len == id_end) ? id_end + iloc_len : id_start;
-  i = busca_libre(i);
-  std::memcpy(&mem[i], &mem[iloc], static_cast<size_t>(iloc_pub_len) * 4);
-  mem[i + loc::id] = i;
   return i;
 }
 
@@ -78,17 +68,3 @@ int32_t nuevo_proceso_clone(int32_t from) {
   return i;
 }
 
-void enlaza_proceso(int32_t n, int32_t c, bool call_form) {
-  int32_t hermano = mem[c + loc::son];
-  mem[n + loc::bigbro] = hermano;
-  if (hermano != 0 && en_tabla(hermano)) mem[hermano + loc::smallbro] = n;
-  mem[c + loc::son] = n;
-  mem[n + loc::father] = c;
-  if (call_form) {
-    mem[n + loc::caller] = c;
-  } else {
-    mem[n + loc::caller] = 0;
-    mem[n + loc::smallbro] = 0;
-    mem[n + loc::son] = 0;
-  }
-}

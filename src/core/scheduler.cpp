@@ -11,7 +11,7 @@
 #include "mode8/mode8.h"
 #include "platform/platform.h"
 #include "render/render.h"
-#include "render/texts.h"
+#include "render/text_layer.h"
 #include "video/video.h"
 
 int32_t get_reloj() {
@@ -147,15 +147,24 @@ void mainloop() {
 // Status for signal value s (s < 100 on one process, 100.. on a family).
 static inline int32_t estado_senal(int32_t s) { return s < 100 ? s + 1 : s - 99; }
 
-// Gives status st to every descendant of p. The walk is bounded by the
-// table size so that corrupted family links cannot make it loop.
+// Gives status st to every descendant of p: from each record's son along the
+// bigbro links, and into each one's children. A game can write the family
+// links, so a cycle is possible: every record is visited at most once.
 static void senal_familia(int32_t p, int32_t st) {
+  static std::vector<uint8_t> visto;
+  visto.assign(static_cast<size_t>((id_end - id_init) / iloc_len + 1), 0);
+  auto marca = [](int32_t r) {
+    uint8_t &v = visto[static_cast<size_t>((r - id_init) / iloc_len)];
+    const bool nuevo = v == 0;
+    v = 1;
+    return nuevo;
+  };
+  marca(p);
   std::vector<int32_t> pendientes{p};
-  int64_t limite = static_cast<int64_t>(id_end - id_init) / iloc_len + 2;
-  while (!pendientes.empty() && limite-- > 0) {
+  while (!pendientes.empty()) {
     int32_t q = pendientes.back();
     pendientes.pop_back();
-    for (int32_t h = mem[q + loc::son]; h != 0 && es_id(h) && limite-- > 0; h = mem[h + loc::bigbro]) {
+    for (int32_t h = mem[q + loc::son]; h != 0 && es_id(h) && marca(h); h = mem[h + loc::bigbro]) {
       mem[h + loc::status] = st;
       pendientes.push_back(h);
     }

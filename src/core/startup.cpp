@@ -14,7 +14,7 @@
 #include "core/core.h"
 #include "input/input.h"
 #include "platform/platform.h"
-#include "render/texts.h"
+#include "render/text_layer.h"
 #include "resources/resources.h"
 #include "video/video.h"
 

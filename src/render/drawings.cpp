@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "render/render.h"
-#include "render/texts.h"
+#include "render/text_layer.h"
 #include "video/video.h"
 
 void line_pixel(int32_t x, int32_t y) {

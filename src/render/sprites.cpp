@@ -29,16 +29,17 @@ constexpr int64_t MAX_DESPLAZAMIENTO = int64_t{1} << 30;
 
 int32_t satura(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-// A corner offset to whole pixels, truncating toward zero. Single-precision
-// turns leave offsets like 7.9999995 where the exact value is 8: values that
-// close to a whole number are taken as it, so quarter and half turns land on
-// the same pixels as the unturned graphic.
+// A corner offset to whole pixels, truncating toward zero. On exact quarter
+// turns (`recto`) single precision leaves offsets like 7.9999995 where the
+// exact value is 8: there values that close to a whole number are taken as
+// it, so quarter and half turns land on the same pixels as the unturned
+// graphic. At every other angle the offset is truncated as it stands.
 constexpr double CASI_ENTERO = 1.0 / 1024;
-int64_t trunca(float f) {
+int64_t trunca_esquina(float f, bool recto) {
   if (std::isnan(f)) return 0;
   double v = std::clamp<double>(f, -MAX_DESPLAZAMIENTO, MAX_DESPLAZAMIENTO);
   double n = std::round(v);
-  return static_cast<int64_t>(std::fabs(v - n) < CASI_ENTERO ? n : v);
+  return static_cast<int64_t>(recto && std::fabs(v - n) < CASI_ENTERO ? n : v);
 }
 
 void pon_caja(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
@@ -350,6 +351,7 @@ bool test_rotado(const Sprite &s, const Cuadro &q) { return rotado(s, q, Prueba{
 Cuadro cuadro_rotado(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32_t size) {
   const float a = static_cast<float>(angle / RAD_A_ANGULO);
   const float k = static_cast<float>(size) / 100.0f;
+  const bool recto = angle % 90000 == 0;
   const int32_t px[4] = {-s.cx, s.w - 1 - s.cx, s.w - 1 - s.cx, -s.cx};
   const int32_t py[4] = {s.cy, s.cy, -(s.h - 1 - s.cy), -(s.h - 1 - s.cy)};
   Cuadro q;
@@ -362,8 +364,8 @@ Cuadro cuadro_rotado(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32
     double dx = px[i], dy = py[i];
     float r = k * static_cast<float>(std::sqrt(dx * dx + dy * dy));
     float th = px[i] == 0 && py[i] == 0 ? a : static_cast<float>(std::atan2(dy, dx)) + a;
-    int64_t ox = trunca(r * static_cast<float>(std::cos(static_cast<double>(th))));
-    int64_t oy = trunca(-r * static_cast<float>(std::sin(static_cast<double>(th))));
+    int64_t ox = trunca_esquina(r * static_cast<float>(std::cos(static_cast<double>(th))), recto);
+    int64_t oy = trunca_esquina(-r * static_cast<float>(std::sin(static_cast<double>(th))), recto);
     q.c[i] = Esquina{eh ? x - ox : x + ox, ev ? y - oy : y + oy, us[i], vs[i]};
   }
   q.cambia_lados = eh != ev;
@@ -549,7 +551,10 @@ void pinta_pantalla() {
     mem[i + loc::executed] = 0;
     mem[i + loc::box_x1] = -1;
     const int32_t st = mem[i + loc::status];
-    if ((st == ST_ALIVE || st == ST_FROZEN) && mem[i + loc::ctype] == 0) orden.push_back(i);
+    // The lowest depth is never chosen: the choice is by strict greater-than
+    // from the lowest 32-bit value.
+    if ((st == ST_ALIVE || st == ST_FROZEN) && mem[i + loc::ctype] == 0 && mem[i + loc::z] != INT32_MIN)
+      orden.push_back(i);
   }
   std::stable_sort(orden.begin(), orden.end(),
                    [](int32_t a, int32_t b) { return mem[a + loc::z] > mem[b + loc::z]; });

@@ -9,7 +9,7 @@
 #include <zlib.h>
 
 #include "core/core.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "resources/resources.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "input/input.h"
 #include "platform/platform.h"
 #include "render/render.h"
-#include "render/texts.h"
+#include "render/text_layer.h"
 #include "resources/resources.h"
 #include "video/video.h"
 

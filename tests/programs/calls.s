@@ -5,25 +5,11 @@
 ; expect: 0
 ; player: --headless --frames 10
 
-local ca
-local cb
-local cc
+.include "check.inc"
 global first
 global second
 global hole
 global other
-
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
 
 function myid()
     pushid

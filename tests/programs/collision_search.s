@@ -5,26 +5,12 @@
 ; expect: 0
 ; player: --headless --frames 20
 
-local ca
-local cb
-local cc
+.include "check.inc"
 global gmap
 global t1
 global t2
 global t3
 global tfar
-
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
 
 ; Shows the map at (x, y) until the end.
 process target(x, y)

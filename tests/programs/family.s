@@ -3,9 +3,7 @@
 ; expect: 0
 ; player: --headless --frames 50
 
-local ca
-local cb
-local cc
+.include "check.inc"
 local tag
 global log[8]
 global logi
@@ -14,18 +12,6 @@ global victim_runs
 global fam
 global kid1
 global kid2
-
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
 
 ; Appends its tag to the log every frame.
 process logger(tag, priority)

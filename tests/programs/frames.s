@@ -4,9 +4,7 @@
 ; expect: 0
 ; player: --headless --frames 50
 
-local ca
-local cb
-local cc
+.include "check.inc"
 global mainid
 global cnt_child
 global ticks
@@ -15,18 +13,6 @@ global clone_runs
 global oneshot_id
 global halves
 global slows
-
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
 
 ; Counts its turns; frames at once.
 process child()

@@ -5,22 +5,8 @@
 ; expect: 0
 ; player: --headless --frames 40 --input input_keys.txt
 
-local ca
-local cb
-local cc
+.include "check.inc"
 global n
-
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
 
 process main()
 loop:

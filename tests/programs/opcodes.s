@@ -3,24 +3,9 @@
 ; expect: 0
 ; player: --headless --frames 5
 
-local ca
-local cb
-local cc
+.include "check.inc"
 global buf[4]
 global w
-
-; check(value, expected, code): ends the game with `code` unless value = expected.
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
 
 process main()
     .word 0x101, 5              ; 0x101 executes as PUSH 5

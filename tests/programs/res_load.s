@@ -4,22 +4,8 @@
 ; expect: 0
 ; player: --headless --frames 5
 
-local ca
-local cb
-local cc
+.include "check.inc"
 string nm = "GFX\\HERO.FPG"
-
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
 
 process main()
     push "game.pal"

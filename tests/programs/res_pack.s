@@ -3,21 +3,7 @@
 ; expect: 0
 ; player: --headless --frames 5
 
-local ca
-local cb
-local cc
-
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
+.include "check.inc"
 
 process main()
     push "GFX\\PACKED.FPG"

@@ -23,9 +23,7 @@ global ga                         ; the blocks at equal depth
 global gb
 global gc
 local fj
-local ca
-local cb
-local cc
+.include "check.inc"
 
 ; Pixel checks of the copied screen: x, y, colour.
 probes:
@@ -58,18 +56,6 @@ function field(fj)
     add
     load
     retval
-end
-
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
 end
 
 process main()

@@ -3,26 +3,12 @@
 ; expect: 0
 ; player: --headless --frames 5
 
-local ca
-local cb
-local cc
+.include "check.inc"
 global first
 string s[10] = "abcde"
 string small[3]
 string pad[8] = "ab"
 global plain[1600]              ; no string header: capacity runs to the end of memory
-
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
 
 process main()
     push2 'A', 'B'              ; two characters make "AB"

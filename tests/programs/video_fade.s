@@ -4,22 +4,8 @@
 ; expect: 0
 ; player: --headless --frames 40
 
-local ca
-local cb
-local cc
+.include "check.inc"
 global n
-
-function check(ca, cb, cc)
-    pushl ca
-    pushl cb
-    ne
-    jfalse check_ok
-    push 0
-    pushl cc
-    callbpop exit
-check_ok:
-    ret
-end
 
 process main()
     push4 1, 63, 0, 0

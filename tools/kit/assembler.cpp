@@ -5,6 +5,7 @@
 #include "kit/assembler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -18,6 +19,73 @@
 namespace kit {
 
 namespace {
+
+// Where a line of the expanded source came from.
+struct Origen {
+  std::string file;
+  int line;
+};
+
+constexpr int MAX_INCLUDE_DEPTH = 16;
+
+// `.include "FILE"` on a line of its own: the file's name, else empty.
+std::string nombre_include(std::string_view linea) {
+  size_t b = linea.find_first_not_of(" \t");
+  if (b == std::string_view::npos || linea.size() - b < 8) return {};
+  std::string d(linea.substr(b, 8));
+  for (char &ch : d) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (d != ".include") return {};
+  std::string_view r = linea.substr(b + 8);
+  size_t q = r.find('"');
+  if (q == std::string_view::npos || r.find_first_not_of(" \t") != q) return {};
+  size_t q2 = r.find('"', q + 1);
+  if (q2 == std::string_view::npos || q2 == q + 1) return {};
+  std::string_view resto = r.substr(q2 + 1);
+  size_t k = resto.find_first_not_of(" \t\r");
+  if (k != std::string_view::npos && resto[k] != ';') return {};
+  return std::string(r.substr(q + 1, q2 - q - 1));
+}
+
+// Replaces every `.include "FILE"` line by the lines of FILE (named relative
+// to the including file's folder), recursively, keeping each line's origin.
+// A file that cannot be read is reported at its .include line.
+void expande(std::string_view src, const std::string &file, int nivel, std::string &out,
+             std::vector<Origen> &origen, std::vector<std::string> &errores) {
+  size_t pos = 0;
+  int line = 0;
+  while (pos <= src.size()) {
+    size_t nl = src.find('\n', pos);
+    if (nl == std::string_view::npos) nl = src.size();
+    std::string_view l = src.substr(pos, nl - pos);
+    line++;
+    pos = nl + 1;
+    std::string inc = nombre_include(l);
+    if (inc.empty()) {
+      out.append(l);
+      out.push_back('\n');
+      origen.push_back({file, line});
+      continue;
+    }
+    const std::string aqui = file + ":" + std::to_string(line) + ": ";
+    if (nivel >= MAX_INCLUDE_DEPTH) {
+      errores.push_back(aqui + ".include nested more than " + std::to_string(MAX_INCLUDE_DEPTH) + " deep");
+      continue;
+    }
+    std::string ruta = inc;
+    if (inc[0] != '/') {
+      size_t barra = file.rfind('/');
+      if (barra != std::string::npos) ruta = file.substr(0, barra + 1) + inc;
+    }
+    std::vector<uint8_t> bytes;
+    std::string err;
+    if (!read_file(ruta, bytes, err)) {
+      errores.push_back(aqui + "cannot include " + inc + ": " + err);
+      continue;
+    }
+    expande(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), ruta, nivel + 1,
+            out, origen, errores);
+  }
+}
 
 constexpr int64_t MAX_WORDS = 16 << 20;  // largest image, in words
 constexpr size_t MAX_ERRORS = 100;
@@ -319,7 +387,8 @@ int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(stat
 
 class Assembler {
  public:
-  Assembler(std::string_view src, std::string_view file) : src_(src), file_(file) {}
+  Assembler(std::string_view src, std::string_view file, const std::vector<Origen> *origen)
+      : src_(src), file_(file), origen_(origen) {}
   AsmResult run();
 
  private:
@@ -353,6 +422,8 @@ class Assembler {
 
   std::string_view src_;
   std::string file_;
+  const std::vector<Origen> *origen_;  // file and line of each source line (after .include)
+  std::string donde(int line) const;
   std::vector<std::pair<int, std::string>> errors_;  // line, message
 
   std::vector<Stmt> stmts_;
@@ -380,6 +451,14 @@ class Assembler {
   std::vector<int32_t> words_;
   std::vector<bool> init_set_;
 };
+
+std::string Assembler::donde(int line) const {
+  if (origen_ && line >= 1 && static_cast<size_t>(line) <= origen_->size()) {
+    const Origen &o = (*origen_)[static_cast<size_t>(line) - 1];
+    return o.file + ":" + std::to_string(o.line);
+  }
+  return file_ + ":" + std::to_string(line);
+}
 
 void Assembler::error(int line, const std::string &msg) {
   if (errors_.size() < MAX_ERRORS) errors_.emplace_back(line, msg);
@@ -1082,12 +1161,12 @@ AsmResult Assembler::run() {
 
   std::stable_sort(errors_.begin(), errors_.end(),
                    [](const auto &a, const auto &b) { return a.first < b.first; });
-  for (const auto &[l, msg] : errors_) res.errors.push_back(file_ + ":" + std::to_string(l) + ": " + msg);
+  for (const auto &[l, msg] : errors_) res.errors.push_back(donde(l) + ": " + msg);
   if (!errors_.empty()) return res;
 
   std::string err;
   if (!write_image(img, res.image, err)) {
-    res.errors.push_back(file_ + ":" + std::to_string(stub_line_) + ": " + err);
+    res.errors.push_back(donde(stub_line_) + ": " + err);
     res.image.clear();
     return res;
   }
@@ -1098,7 +1177,17 @@ AsmResult Assembler::run() {
 }  // namespace
 
 AsmResult assemble(std::string_view source, std::string_view file_name) {
-  return Assembler(source, file_name).run();
+  std::string texto;
+  std::vector<Origen> origen;
+  std::vector<std::string> errores;
+  expande(source, std::string(file_name), 0, texto, origen, errores);
+  if (!texto.empty()) texto.pop_back();  // the last line had no newline of its own
+  AsmResult r = Assembler(texto, file_name, &origen).run();
+  if (!errores.empty()) {
+    r.errors.insert(r.errors.begin(), errores.begin(), errores.end());
+    r.image.clear();
+  }
+  return r;
 }
 
 int cmd_asm(const std::vector<std::string> &args) {

@@ -40,6 +40,8 @@ const Command commands[] = {
     {"wld", "WORLD.txt -o FILE.wld", "mode-8 world from a text description (docs/mode8.md)", kit::cmd_wld},
     {"info", "FILE", "what a resource file, packfile or world holds", kit::cmd_info},
     {"names", "[opcodes|builtins|globals|locals]", "print the names the assembler knows", kit::cmd_names},
+    {"where", "[NUMBER|NAME|MNEMONIC]...", "the source file of a built-in or opcode (all of them without arguments)",
+     kit::cmd_where},
 };
 
 void help(FILE *f) {

@@ -3,6 +3,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/builtin_list.h"
 #include "core/core.h"
@@ -142,4 +144,63 @@ bool in_out_args(const std::vector<std::string> &args, const char *cmd, const ch
   return true;
 }
 
+namespace {
+
+struct BuiltinHome {
+  int number;
+  const char *name;
+  int argc;
+  const char *file;
+  bool handled;
+};
+constexpr BuiltinHome builtin_homes[] = {
+#define DERAZ_KIT_H(n, name, argc, file) {n, #name, argc, file, true},
+#define DERAZ_KIT_N(n, name, argc, file) {n, #name, argc, file, false},
+    DERAZ_BUILTINS(DERAZ_KIT_H, DERAZ_KIT_N)
+#undef DERAZ_KIT_H
+#undef DERAZ_KIT_N
+};
+
+void print_home(const BuiltinHome &b) {
+  if (b.handled)
+    std::printf("%d %s %d src/%s\n", b.number, b.name, b.argc, b.file);
+  else if (!std::strcmp(b.file, "none"))
+    std::printf("%d %s %d (no handler: the call leaves its first argument)\n", b.number, b.name, b.argc);
+  else
+    std::printf("%d %s %d (not built yet: src/%s)\n", b.number, b.name, b.argc, b.file);
+}
+
+}  // namespace
+
+int cmd_where(const std::vector<std::string> &args) {
+  if (args.empty()) {
+    std::printf("# built-ins: number name arguments file\n");
+    for (const BuiltinHome &b : builtin_homes) print_home(b);
+    std::printf("# opcodes: number mnemonic operands (every case in src/core/interp_loop.inc)\n");
+#define DERAZ_KIT_OP(n, name, ops, eff) std::printf("%d %s %d\n", n, lowered(#name).text, ops);
+    DERAZ_OPCODES(DERAZ_KIT_OP)
+#undef DERAZ_KIT_OP
+    return 0;
+  }
+  int status = 0;
+  for (const std::string &a : args) {
+    char *end = nullptr;
+    long n = std::strtol(a.c_str(), &end, 0);
+    if (a.empty() || *end) n = builtin_number(a);
+    if (n >= 0 && n < NUM_BUILTINS) {
+      print_home(builtin_homes[n]);
+      continue;
+    }
+    int op = opcode_number(a);
+    if (op >= 0) {
+      std::printf("opcode %d %s: src/core/interp_loop.inc\n", op, a.c_str());
+      continue;
+    }
+    std::fprintf(stderr, "deraz-kit where: no built-in or opcode '%s'\n", a.c_str());
+    status = 1;
+  }
+  return status;
+}
+
 }  // namespace kit
+

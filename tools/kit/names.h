@@ -29,5 +29,8 @@ bool in_out_args(const std::vector<std::string> &args, const char *cmd, const ch
 // `deraz-kit names [opcodes|builtins|globals|locals]`: the tables the
 // assembler reads, as text.
 int cmd_names(const std::vector<std::string> &args);
+// `deraz-kit where [N|NAME|MNEMONIC]...`: the file that holds a built-in (by
+// number or name) or an opcode; with no argument, every built-in and opcode.
+int cmd_where(const std::vector<std::string> &args);
 
 }  // namespace kit

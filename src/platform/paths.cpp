@@ -1,6 +1,6 @@
 // Host file layer: path splitting, directory search by mask, directory
 // changes, case-insensitive resolution and temporary files (POSIX).
-#include "platform/files.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <cctype>
