@@ -226,6 +226,11 @@ void pasa_m8() {
     mem[i + loc::oldctype] = mem[i + loc::ctype];
     if (mem[i + loc::ctype] == 3 && mem[i + loc::status] != ST_KILLED) _object_data_input(i);
   }
+  // A killed process keeps its object until its record is freed, but shows
+  // nothing: its graphic may belong to a file unloaded since.
+  for (M8Objeto &o : m8_objetos)
+    if (!en_tabla(o.proceso) || mem[o.proceso + loc::status] == ST_KILLED)
+      for (M8Vista &v : o.vista) v = {};
   KOB_Update();
   for (int n = 0; n < M8_VISTAS; n++) {
     const int32_t reg = mode8_list[n];

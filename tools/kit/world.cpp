@@ -141,6 +141,7 @@ bool decode_wld(std::span<const uint8_t> b, World &w, std::string &err) {
 //   sector FLOOR CEILING FLOORTEX CEILTEX LIGHT [TYPE]   (numbered from 0)
 //   loop SECTOR TEX1 TEX2 TEX3 TYPE LIGHT P P P...
 //   wall P1 P2 FRONT BACK TEX1 TEX2 TEX3 TYPE LIGHT [OFFX OFFY]
+//   paint P1 P2 TEX1 TEX2 TEX3 TYPE LIGHT   (the wall between two points, either way)
 //   flag NUMBER X Y
 bool parse_world(const std::string &text, World &w, std::string &err) {
   w = World{};
@@ -200,6 +201,13 @@ bool parse_world(const std::string &text, World &w, std::string &err) {
       m.type = static_cast<int32_t>(v[7]), m.light = static_cast<int32_t>(v[8]);
       if (v.size() == 11) m.offset_x = static_cast<int32_t>(v[9]), m.offset_y = static_cast<int32_t>(v[10]);
       w.walls.push_back(m);
+    } else if (cmd == "paint" && v.size() == 7) {
+      WldWall *m = nullptr;
+      for (WldWall &o : w.walls)
+        if ((o.p1 == v[0] && o.p2 == v[1]) || (o.p1 == v[1] && o.p2 == v[0])) m = &o;
+      if (!m) return bad("no wall between those points");
+      for (int k = 0; k < 3; k++) m->tex[k] = static_cast<int32_t>(v[2 + k]);
+      m->type = static_cast<int32_t>(v[5]), m->light = static_cast<int32_t>(v[6]);
     } else if (cmd == "flag" && v.size() == 3) {
       w.flags.push_back({static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]), static_cast<int32_t>(v[0])});
     } else {
