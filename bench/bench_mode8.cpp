@@ -3,8 +3,9 @@
 // texture under a sky) made with the toolkit's world builder, drawn from a
 // camera that walks and turns, at 320x200 and 640x480. Prints frames per
 // second and the ratio to a memcpy of the same frame (memcpy time / view
-// time: the view costs 1 / ratio memcpys).
-#include <chrono>
+// time: the view costs 1 / ratio memcpys). Times are the process's CPU time,
+// so that other work on a shared machine does not count.
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,8 +20,10 @@ namespace {
 
 constexpr int COLUMNAS = 20, FILAS = 15, CELDA = 128;
 
-double segundos(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+double ahora() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
 kit::World mundo() {
@@ -81,7 +84,7 @@ void mide(int32_t an, int32_t al) {
   cam.proceso = -1;
   cam.altura = 64 * 65536;
   m8_objetos.assign(1, cam);
-  auto t0 = std::chrono::steady_clock::now();
+  double t0 = ahora();
   for (int f = 0; f < FRAMES; f++) {
     M8Objeto &o = m8_objetos[0];
     // A slow walk along the grid's middle row, turning all the while.
@@ -92,14 +95,14 @@ void mide(int32_t an, int32_t al) {
     o.z = o.region >= 0 ? m8_regiones[o.region].suelo : 0;
     KOB_Render_vista(0, 0, 40, 0, 0);
   }
-  const double vista = segundos(t0);
-  t0 = std::chrono::steady_clock::now();
+  const double vista = (ahora() - t0);
+  t0 = ahora();
   for (int f = 0; f < FRAMES; f++) {
     otra[f % otra.size()] = static_cast<uint8_t>(f);
     std::memcpy(pantalla.data(), otra.data(), pantalla.size());
     asm volatile("" : : "r"(pantalla.data()) : "memory");
   }
-  const double copia_t = segundos(t0);
+  const double copia_t = (ahora() - t0);
   std::printf("mode 8 view %dx%d: %9.1f frames/s, memcpy of the frame %10.1f/s, ratio %.3f\n", an, al, FRAMES / vista,
               FRAMES / copia_t, copia_t / vista);
 }
