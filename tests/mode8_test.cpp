@@ -21,7 +21,7 @@ namespace {
 
 constexpr int32_t AN = 320, AL = 200;
 constexpr int32_t FICHERO = 1;
-constexpr uint8_t COLOR_MURO = 40, COLOR_SUELO = 50, COLOR_TECHO = 60, COLOR_OBJETO = 70;
+constexpr uint8_t COLOR_MURO = 40, COLOR_SUELO = 50, COLOR_TECHO = 60, COLOR_OBJETO = 70, COLOR_REJA = 90;
 
 std::vector<uint8_t> pantalla;
 
@@ -61,6 +61,10 @@ class Mode8 : public testing::Test {
     grafico(3, 16, 16, [](int, int) { return COLOR_TECHO; }, {}, FICHERO);
     grafico(10, 8, 64, [](int, int) { return COLOR_OBJETO; }, {}, FICHERO);
     grafico(11, 24, 8, [](int, int) { return 1; }, {}, FICHERO);  // width not a power of two
+    grafico(12, 32, 32, [](int x, int) { return static_cast<uint8_t>(x % 2 ? COLOR_REJA : 0); }, {}, FICHERO);
+    grafico(5, 64, 16, [](int x, int) { return static_cast<uint8_t>(100 + x); }, {}, FICHERO);  // sky
+    for (int k = 13; k <= 15; k++)
+      grafico(k, 8, 64, [k](int, int) { return static_cast<uint8_t>(k); }, {}, FICHERO);
     for (Region &r : region) r = {0, AN, 0, AL};
     error_kob = 0;
     m8_color_fijado = false;
@@ -379,6 +383,106 @@ TEST_F(Mode8, GoToFlag) {
   llama(bi_go_to_flag, {3});  // outside every sector
   EXPECT_EQ(mem[p + loc::status], ST_KILLED);
   EXPECT_EQ(error_kob, ERR_M8_FUERA);
+}
+
+// The shared wall as a window: textures 1 and 3 around an opening that shows
+// texture 2 with texel 0 transparent, or through the translucency table.
+TEST_F(Mode8, MaskedAndTranslucentWallMiddles) {
+  std::vector<uint8_t> mezcla(65536);
+  for (int a = 0; a < 256; a++)
+    for (int b = 0; b < 256; b++) mezcla[a * 256 + b] = static_cast<uint8_t>(a == 0 ? b : 200);
+  uint8_t *ghost_antes = ghost;
+  ghost = mezcla.data();
+  for (int32_t tipo : {MURO_TEX_1_3, MURO_TEX_1_3 | MURO_TRANSLUCIDO}) {
+    kit::World w = dos_salas();
+    for (kit::WldWall &m : w.walls)
+      if (m.back >= 0) m.type = tipo, m.tex[0] = 1, m.tex[1] = 12, m.tex[2] = 1;
+    ASSERT_TRUE(carga(kit::encode_wld(w)));
+    int32_t cam = proceso_m8(20, 128, 0);
+    mem[glob::m8 + m8_f::camera] = cam;
+    mode8_list[0] = 0;
+    std::fill(pantalla.begin(), pantalla.end(), 0);
+    pasa_m8();
+    int reja = 0, detras = 0;
+    for (int x = 150; x < 170; x++) {
+      reja += pixel(x, 99) == (tipo & MURO_TRANSLUCIDO ? 200 : COLOR_REJA);
+      detras += pixel(x, 99) == COLOR_MURO;
+    }
+    EXPECT_GT(reja, 3) << "type " << tipo;
+    EXPECT_GT(detras, 3) << "type " << tipo;
+    kob_fin();
+  }
+  ghost = ghost_antes;
+}
+
+TEST_F(Mode8, FogDarkensWithDepthTowardTheEnvironmentColour) {
+  ASSERT_TRUE(carga(kit::encode_wld(dos_salas())));
+  llama(bi_set_env_color, {100, 0, 0});
+  int32_t cam = proceso_m8(128, 128, 180000);  // the wall 128 away
+  mem[glob::m8 + m8_f::camera] = cam;
+  mode8_list[0] = 0;
+  pasa_m8();
+  EXPECT_EQ(pixel(160, 99), COLOR_MURO);
+  llama(bi_set_fog, {64, 128});  // start 64, depth 128: at 128 the term is (128 - 64) x 16 / 128 = 8
+  pasa_m8();
+  EXPECT_EQ(pixel(160, 99), m8_fade[8][COLOR_MURO]);
+  llama(bi_set_fog, {0, 100});  // full fog from 100 on
+  pasa_m8();
+  EXPECT_EQ(pixel(160, 99), m8_fade[15][COLOR_MURO]);
+  EXPECT_NE(m8_fade[15][COLOR_MURO], COLOR_MURO);
+}
+
+TEST_F(Mode8, TheSkyScrollsWithTheCameraAngle) {
+  kit::World w = dos_salas();
+  w.sky = 5;
+  w.sectors[0].ceiling_tex = 0;
+  ASSERT_TRUE(carga(kit::encode_wld(w)));
+  int32_t cam = proceso_m8(128, 128, 0);
+  mem[glob::m8 + m8_f::camera] = cam;
+  mem[glob::m8 + m8_f::height] = 56;
+  mode8_list[0] = 0;
+  for (int32_t angle : {0, 30000, 90000, 200000}) {
+    mem[cam + loc::angle] = angle;
+    pasa_m8();
+    int32_t col = (-m8_angulo(angle) - M8_MEDIO_CAMPO) % M8_COLUMNAS_FONDO;
+    if (col < 0) col += M8_COLUMNAS_FONDO;
+    EXPECT_EQ(pixel(0, 0), 100 + col * 64 / M8_COLUMNAS_FONDO) << "angle " << angle;
+  }
+}
+
+TEST_F(Mode8, DirectionTablesChooseByTheFacingSeenFromTheCamera) {
+  ASSERT_TRUE(carga(kit::encode_wld(dos_salas())));
+  const int32_t tabla = glob::first_free + 20;
+  const int32_t codigos_tabla[] = {4, 10, 13, 14, 15};
+  for (int i = 0; i < 5; i++) mem[tabla + i] = codigos_tabla[i];
+  int32_t cam = proceso_m8(60, 128, 0);
+  int32_t obj = proceso_m8(160, 128, 0);
+  mem[obj + loc::file] = FICHERO;
+  mem[obj + loc::xgraph] = tabla;
+  mem[glob::m8 + m8_f::camera] = cam;
+  mode8_list[0] = 0;
+  const struct { int32_t angle; uint8_t color; } casos[] = {
+      {0, COLOR_OBJETO}, {90000, 13}, {180000, 14}, {270000, 15}};
+  for (auto c : casos) {
+    mem[obj + loc::angle] = c.angle;
+    pasa_m8();
+    EXPECT_EQ(pixel(160, 99), c.color) << "angle " << c.angle;
+  }
+  // Within 32 units of the camera the object shows nothing.
+  mem[obj + loc::x] = 80;
+  pasa_m8();
+  EXPECT_EQ(m8_objetos[mem[obj + loc::m8object]].vista[0].grafico, nullptr);
+}
+
+TEST_F(Mode8, LoadWldErrors) {
+  const int32_t nombre = glob::first_free + 40;
+  std::strcpy(reinterpret_cast<char *>(&mem[nombre]), "no_such_world.wld");
+  EXPECT_EQ(error_de([&] { llama(bi_load_wld, {nombre - mem[hdr::wld_base], FICHERO}); }), ERR_M8_NO_WLD);
+  EXPECT_FALSE(m8_activo);
+  // Built-ins do nothing while no world is loaded.
+  llama(bi_set_sector_height, {0, 5, 5});
+  llama(bi_start_mode8, {id_start, 0, 0});
+  EXPECT_EQ(mem[glob::m8 + m8_f::camera], 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and decoding. The record layouts match the player's reader (mode8/world.cpp).
 #include "kit/world.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -161,6 +163,7 @@ bool parse_world(const std::string &text, World &w, std::string &err) {
     std::vector<int64_t> v;
     if (cmd == "title") {
       std::getline(ls >> std::ws, w.title);
+      while (!w.title.empty() && std::isspace(static_cast<unsigned char>(w.title.back()))) w.title.pop_back();
       continue;
     }
     int64_t x;
