@@ -220,7 +220,8 @@ void pasa_m8() {
       mem[i + loc::m8object] = o;
       if (o < 0) mem[i + loc::status] = ST_KILLED;
     } else if (mem[i + loc::ctype] != 3 && mem[i + loc::oldctype] == 3) {
-      _object_destroy(mem[i + loc::m8object]);
+      // Only its own object: m8object is a game-writable local.
+      _object_destroy(objeto_de(i));
       mem[i + loc::m8object] = -1;
     }
     mem[i + loc::oldctype] = mem[i + loc::ctype];

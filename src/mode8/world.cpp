@@ -111,6 +111,7 @@ int32_t TexAlloc(int32_t codigo) {
   const uint8_t *rec = codigo > 0 && codigo < FIRST_MAP ? busca_grafico(num_fpg_aux, codigo) : nullptr;
   if (!rec) {
     std::snprintf(m8_mensaje, sizeof m8_mensaje, "%s %d %s %d", "texture", codigo, "file", num_fpg_aux);
+    if (opt.diagnostics) std::fprintf(stderr, "deraz: mode 8: %s not found\n", m8_mensaje);
     error_m8(ERR_M8_CODIGO);
     return textura_sustituta(codigo);
   }
