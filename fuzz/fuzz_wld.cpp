@@ -2,6 +2,7 @@
 // camera at each point that lies inside a sector, turned four ways, and
 // walked forward, so that reading, sector search, drawing and movement all
 // meet hostile indexes, coinciding points and open sectors.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -27,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (size_t p = 0; p < m8_puntos.size() && p < 8; p++) {
       M8Objeto o{};
       o.proceso = -1;
-      o.x = m8_puntos[p].x + 3 * 65536;
-      o.y = m8_puntos[p].y + 5 * 65536;
+      // A little inside the point, kept within the engine's coordinates.
+      const int64_t limite = int64_t{M8_MAX_COORD} * 65536;
+      o.x = static_cast<int32_t>(std::clamp<int64_t>(int64_t{m8_puntos[p].x} + 3 * 65536, -limite, limite));
+      o.y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{m8_puntos[p].y} + 5 * 65536, -limite, limite));
       o.altura = 32 * 65536;
       o.radio = 4 * 65536;
       o.paso = 16 * 65536;

@@ -393,7 +393,7 @@ void dibuja_muro(const VDraw &v) {
     }
     if (medio)
       columna_muro(m.tex[1], u, c, nt, nb, v_en(nt, std::min(cerca.techo, lejos->techo)), dv, tabla,
-                   (m.tipo & MURO_TRANSLUCIDO) ? MK_MURO_TRANS : MK_MURO, true);
+                   (m.tipo & MURO_TRANSLUCIDO) && ghost ? MK_MURO_TRANS : MK_MURO, true);
     ventana_arriba[c] = nt;
     ventana_abajo[c] = nb;
     queda_abierta = true;
@@ -417,7 +417,7 @@ void dibuja_objeto(const VDraw &v) {
   const int64_t dv = z * FIX_ONE / C.vproj;
   const int32_t r0 = primera_fila(ytop), r1 = primera_fila(fila_de(o.z, z));
   const uint8_t *tabla = tabla_de(o.luz, z);
-  const bool trans = (o.flags & OBJ_TRANSLUCIDO) != 0;
+  const bool trans = (o.flags & OBJ_TRANSLUCIDO) && ghost;  // no table yet: drawn masked
   const bool espejo = o.vista[C.vista].espejo;
   for (int32_t c = v.x0; c <= v.x1; c++) {
     const int32_t a = std::max(r0, ventana_arriba[c]), b = std::min(r1, ventana_abajo[c]);
