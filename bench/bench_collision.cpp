@@ -12,7 +12,7 @@
 #include "resources/resources.h"
 #include "video/video.h"
 
-int32_t bi_collision();
+#include "core/builtin_decls.h"
 
 int main() {
   constexpr int32_t AN = 640, AL = 480, LADO = 32, PROCESOS = 500, FRAMES = 300;

@@ -38,6 +38,9 @@ class Collision : public testing::Test {
     vga_an = AN;
     vga_al = AL;
     juego_de_prueba();
+    // The start-up's own buffers stay referenced until TearDown gives them back.
+    copia_arranque = copia;
+    grf_arranque = g[0].grf;
     pantalla.assign(AN * AL, 0);
     copia = pantalla.data();
     ghost = nullptr;
@@ -48,9 +51,12 @@ class Collision : public testing::Test {
     mem[glob::mouse + mouse_f::x] = -1000;
   }
   void TearDown() override {
-    copia = nullptr;
+    copia = copia_arranque;
     for (auto &slot : g) slot = FileSlot{};
+    g[0].grf = grf_arranque;
   }
+  uint8_t *copia_arranque = nullptr;
+  uint8_t **grf_arranque = nullptr;
 };
 
 uint8_t lleno(int, int) { return 5; }

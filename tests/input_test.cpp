@@ -17,9 +17,7 @@
 
 #include "support.h"
 
-int32_t bi_key();
-int32_t bi_get_joy_button();
-int32_t bi_get_joy_position();
+#include "core/builtin_decls.h"
 
 namespace {
 

@@ -51,6 +51,9 @@ class Mode8 : public testing::Test {
     vga_an = AN;
     vga_al = AL;
     juego_de_prueba();
+    // The start-up's own buffers stay referenced until TearDown gives them back.
+    copia_arranque = copia;
+    grf_arranque = g[0].grf;
     pantalla.assign(AN * AL, 0);
     copia = pantalla.data();
     std::memset(codigos, 0, sizeof codigos);
@@ -72,9 +75,12 @@ class Mode8 : public testing::Test {
   }
   void TearDown() override {
     kob_fin();
-    copia = nullptr;
+    copia = copia_arranque;
     for (auto &slot : g) slot = FileSlot{};
+    g[0].grf = grf_arranque;
   }
+  uint8_t *copia_arranque = nullptr;
+  uint8_t **grf_arranque = nullptr;
   // Loads a world image as load_wld does after reading the file.
   bool carga(const std::vector<uint8_t> &img) {
     num_fpg_aux = FICHERO;

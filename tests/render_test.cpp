@@ -38,6 +38,11 @@ class Render : public testing::Test {
     vga_an = AN;
     vga_al = AL;
     juego_de_prueba();
+    // The start-up's own buffers stay referenced until TearDown gives them back.
+    copia_arranque = copia;
+    copia2_arranque = copia2;
+    ghost_arranque = ghost;
+    grf_arranque = g[0].grf;
     pantalla.assign(AN * AL, 0);
     fondo.assign(AN * AL, 0);
     copia = pantalla.data();
@@ -53,9 +58,14 @@ class Render : public testing::Test {
     mem[glob::mouse + mouse_f::z] = -512;
   }
   void TearDown() override {
-    copia = copia2 = ghost = nullptr;
+    copia = copia_arranque;
+    copia2 = copia2_arranque;
+    ghost = ghost_arranque;
     for (auto &slot : g) slot = FileSlot{};
+    g[0].grf = grf_arranque;
   }
+  uint8_t *copia_arranque = nullptr, *copia2_arranque = nullptr, *ghost_arranque = nullptr;
+  uint8_t **grf_arranque = nullptr;
 };
 
 const uint8_t *pixeles(int32_t code, int32_t f = FICHERO) {

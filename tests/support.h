@@ -4,7 +4,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -14,7 +13,6 @@
 
 #include "core/core.h"
 #include "resources/resources.h"
-#include "video/video.h"
 
 // Layout of the empty test program: template, code and end of the image.
 constexpr int32_t TEMPLATE = 1600, CODE = 1700, IMAGE_END = 4000;
@@ -41,22 +39,11 @@ inline void memoria_de_prueba(int32_t procesos = 0, int32_t privadas = 0) {
 // A headless player started on the empty test program, addressing the main
 // process's locals.
 inline void juego_de_prueba() {
-  // Fixtures point the screen buffers and file 0's code table at their own
-  // and forget the ones start-up made: give those back before starting again
-  // (start-up frees only what the globals still hold).
-  static uint8_t *copia_previa, *copia2_previa;
-  static uint8_t **grf0_previa;
-  if (copia != copia_previa) std::free(copia_previa);
-  if (copia2 != copia2_previa) std::free(copia2_previa);
-  if (g[0].grf != grf0_previa) std::free(grf0_previa);
   memoria_de_prueba();
   opt = Options{};
   opt.headless = true;
   inicializacion();
   id = id_start;
-  copia_previa = copia;
-  copia2_previa = copia2;
-  grf0_previa = g[0].grf;
 }
 
 // Calls a built-in handler with the given arguments on the interpreter stack.

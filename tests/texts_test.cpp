@@ -18,14 +18,7 @@
 #include "resources/resources.h"
 #include "video/video.h"
 
-int32_t bi_write();
-int32_t bi_write_int();
-int32_t bi_delete_text();
-int32_t bi_move_text();
-int32_t bi_draw();
-int32_t bi_delete_draw();
-int32_t bi_move_draw();
-int32_t bi_write_in_map();
+#include "core/builtin_decls.h"
 
 namespace {
 

@@ -21,12 +21,7 @@
 
 #include "support.h"
 
-int32_t bi_fade();
-int32_t bi_roll_palette();
-int32_t bi_set_color();
-int32_t bi_find_color();
-int32_t bi_set_mode();
-int32_t bi_convert_palette();
+#include "core/builtin_decls.h"
 
 namespace {
 

@@ -124,9 +124,9 @@
   H(81, stop_mode8, 1, "mode8/world.cpp") \
   H(82, x_advance, 2, "builtins/math.cpp") \
   N(83, char, 1, "builtins/strings.cpp") \
-  N(84, path_find, 8, "collision/path.cpp") \
-  N(85, path_line, 5, "collision/path.cpp") \
-  N(86, path_free, 5, "collision/path.cpp") \
+  H(84, path_find, 8, "collision/path.cpp") \
+  H(85, path_line, 5, "collision/path.cpp") \
+  H(86, path_free, 5, "collision/path.cpp") \
   H(87, new_map, 5, "resources/graphic_files.cpp") \
   H(88, load_wld, 2, "mode8/world.cpp") \
   H(89, start_mode8, 3, "mode8/world.cpp") \
