@@ -370,8 +370,10 @@ int32_t FindRegion(int32_t x, int32_t y, int32_t mask) {
       lado = m.delante;
     else
       continue;
-    // Crossing x of the wall with the horizontal line through y.
-    const int64_t cruce = a.x + (int64_t{b.x} - a.x) * (int64_t{y} - a.y) / (int64_t{b.y} - a.y);
+    // Crossing x of the wall with the horizontal line through y (both
+    // differences reach 2^32, so the product takes 128 bits).
+    const int64_t cruce =
+        a.x + static_cast<int64_t>(static_cast<__int128>(int64_t{b.x} - a.x) * (int64_t{y} - a.y) / (int64_t{b.y} - a.y));
     if (cruce <= x || cruce >= mejor) continue;
     mejor = cruce;
     region = lado;
