@@ -10,7 +10,8 @@
 ; fade-in. Every process takes z from its screen y, so lower means nearer. Runs until the window is closed.
 ; Files (from the start directory): demo.pal, demo.fnt and demo.fpg, codes:
 ; 1 background, 2 ball, 3 star, 4 ring, 5 planet, 6 pointer, 7..11 a rocket
-; facing east, north-east, north, south and south-east.
+; facing east, north-east, north, south and south-east. Sound and the
+; opening animation: demo.mod, bounce.wav, hit.wav, engine.wav, intro.fli.
 .maxprocs 64
 
 global f = 0                      ; the collection's file number
@@ -32,6 +33,19 @@ local cool                        ; frames before a star can be knocked again
 process main()
     push4 0, 0, 0, 64             ; black at once; the fade-in comes below
     callbpop fade
+    frame                         ; the opening animation, once black
+    push "intro.fli"
+    push2 80, 50
+    callbpop start_fli
+intro:
+    callb frame_fli               ; 0 after the last frame (conditions test bit 0)
+    push 0
+    ne
+    jfalse intro_done
+    frame
+    jmp intro
+intro_done:
+    callbpop end_fli
     push "demo.pal"
     callbpop load_pal
     push f
@@ -218,6 +232,8 @@ rings_done:
     pop
     push4 2300, 600, 90000, -5000
     call rocket
+    pop
+    call soundtrack               ; the tune and the sound effects
     pop
 
     push4 100, 100, 100, 1        ; the fade-in: one step a frame, 64 frames
@@ -530,4 +546,91 @@ turn_over:
 flown:
     frame
     jmp fly_on
+end
+
+; The sound: the tune loops; each bounce chirps higher as the score climbs,
+; each hit crashes at a pitch of its own, and the first rocket's engine hums
+; higher as it climbs and lower as it dives (its heading sets the frequency).
+global tune = 0
+global fx_bounce = 0
+global fx_hit = 0
+global fx_engine = 0
+global engine_ch = 0
+global heard_b = 0                ; bounces and hits already sounded
+global heard_h = 0
+global lead = 0                   ; the rocket whose engine is heard
+
+process soundtrack()
+    push tune
+    push2 "demo.mod", 1
+    callb load_song
+    assignpop
+    pushg tune
+    callbpop song
+    push fx_bounce
+    push2 "bounce.wav", 0
+    callb load_wav
+    assignpop
+    push fx_hit
+    push2 "hit.wav", 0
+    callb load_wav
+    assignpop
+    push fx_engine
+    push2 "engine.wav", 1
+    callb load_wav
+    assignpop
+    push lead
+    push type rocket
+    callb get_id
+    assignpop
+    push engine_ch
+    pushg fx_engine
+    push2 60, 256
+    callb sound
+    assignpop
+listen:
+    pushg bounces
+    pushg heard_b
+    ne
+    jfalse bounce_heard
+    push heard_b
+    pushg bounces
+    assignpop
+    pushg fx_bounce               ; freq 256 .. 620 as the score climbs
+    push 160
+    pushg bounces
+    push 14
+    mod
+    mulk 28
+    addk 256
+    callbpop sound
+bounce_heard:
+    pushg hits
+    pushg heard_h
+    ne
+    jfalse hit_heard
+    push heard_h
+    pushg hits
+    assignpop
+    pushg fx_hit                  ; freq 160 .. 400, a different crash each time
+    push 300
+    pushg hits
+    push 4
+    mod
+    mulk 80
+    addk 160
+    callbpop sound
+hit_heard:
+    pushg engine_ch               ; freq 256 - get_disty(heading, 110): 146 .. 366
+    push 60
+    push 256
+    pushg lead
+    addk angle
+    load
+    push 110
+    callb get_disty
+    sub
+    callbpop change_sound
+    frame
+    jmp listen
 end

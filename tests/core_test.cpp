@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "core/builtin_decls.h"
 #include "core/core.h"
 #include "core/opcodes.h"
+#include "kit/bundle.h"
+#include "kit/image.h"
+#include "kit/messages.h"
 
 #include "support.h"
 
@@ -338,6 +342,128 @@ TEST(Opcodes, TableMatchesTheInstructionWidths) {
   EXPECT_EQ(opcode_info(OP_PUSH4).operands, 4);
   EXPECT_EQ(opcode_info(OP_PRIVATE).operands, 1);
   EXPECT_EQ(opcode_info(57).name, nullptr);
+}
+
+
+// ---------------------------------------------------------- message texts ---
+
+std::string texto_num(int n) { return text[n] ? text[n] : "(none)"; }
+
+void carga(const std::string &bloque) {
+  carga_textos(reinterpret_cast<const uint8_t *>(bloque.data()), bloque.size());
+}
+
+TEST(Messages, NumbersQuotesEscapesAndComments) {
+  struct Caso {
+    std::string bloque;
+    std::vector<std::pair<int, std::string>> textos;  // (number, text); "(none)" absent
+  } casos[] = {
+      {"10\"First\" \"Second\"", {{10, "First"}, {11, "Second"}, {12, "(none)"}, {0, "(none)"}}},
+      {"300\"X\"", {{0, "X"}, {44, "(none)"}}},
+      {"\"A\\\"B\"", {{0, "A\"B"}}},
+      {"5\"A\\nB\"", {{5, "A\r\nB"}}},
+      {"5\"A\\#B\\\\C\\qD\"", {{5, "A\rB\\CqD"}}},
+      {"# 7\"no\"\r\n8\"yes\" # 9\"no\"", {{7, "(none)"}, {8, "yes"}, {9, "(none)"}}},
+      {"3\"cut at the return\rno\"", {{3, "cut at the return"}, {4, ""}, {5, "(none)"}}},
+      {"3\"to the end", {{3, "to the end"}}},
+      {"3\"ends in a backslash\\", {{3, "ends in a backslash"}}},
+      {"255\"a\" \"b\"", {{255, "a"}, {0, "b"}}},
+      {"007\"x\" 99999999999999999999\"y\" 12,13:\"z\"", {{7, "x"}, {0, "y"}, {13, "z"}}},
+      {"1\"\"2\"two\"", {{1, ""}, {2, "two"}}},
+  };
+  for (const Caso &c : casos) {
+    carga(c.bloque);
+    for (const auto &[n, t] : c.textos) EXPECT_EQ(texto_num(n), t) << c.bloque << " text " << n;
+  }
+  finaliza_textos();
+  for (const char *t : text) ASSERT_EQ(t, nullptr);
+}
+
+TEST(Messages, ScrambledBlockReadsAsThePlainOne) {
+  const std::string fuente = "# texts\n91\"DEMO\" \"next\"\n12 \"a\\\"b\"\n";
+  std::vector<uint8_t> src(fuente.begin(), fuente.end());
+  for (bool cifrado : {false, true}) {
+    std::vector<uint8_t> b = kit::make_message_block(src, cifrado);
+    ASSERT_EQ(b.size(), src.size() + 3 + (cifrado ? 8u : 4u)) << "a return before each of 3 line feeds";
+    if (cifrado) {
+      EXPECT_EQ(std::memcmp(b.data(), "Zk!", 4), 0);
+      EXPECT_EQ(std::search(b.begin(), b.end(), src.begin() + 8, src.begin() + 20), b.end())
+          << "the scrambled block does not show its texts";
+    }
+    carga_textos(b.data(), b.size() - 4);
+    EXPECT_EQ(texto_num(91), "DEMO");
+    EXPECT_EQ(texto_num(92), "next");
+    EXPECT_EQ(texto_num(12), "a\"b");
+  }
+  // The keystream undoes itself.
+  std::vector<uint8_t> x(src);
+  coder(x.data(), static_cast<int32_t>(x.size()), "abcd");
+  EXPECT_NE(x, src);
+  coder(x.data(), static_cast<int32_t>(x.size()), "abcd");
+  EXPECT_EQ(x, src);
+  finaliza_textos();
+}
+
+// Writes bytes to a temporary file and returns its path.
+std::string fichero(const std::string &nombre, const std::vector<uint8_t> &bytes) {
+  std::string path = testing::TempDir() + nombre;
+  FILE *f = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(f, nullptr);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+TEST(Messages, TheBlockAtTheEndOfAFile) {
+  std::vector<uint8_t> ejecutable(1000, 0x90);
+  const std::string fuente = "91\"DEMO VERSION\"";
+  std::vector<uint8_t> b = kit::make_message_block({fuente.begin(), fuente.end()}, true);
+  std::vector<uint8_t> con(ejecutable.size() + b.size(), 0x90);
+  std::copy(b.begin(), b.end(), con.begin() + static_cast<long>(ejecutable.size()));
+  inicializa_textos(fichero("with_texts", con).c_str());
+  EXPECT_EQ(texto_num(91), "DEMO VERSION");
+
+  // Lengths that do not fit, files too short, a missing file: no texts.
+  struct Cola {
+    std::vector<uint8_t> bytes;
+    const char *que;
+  } colas[] = {
+      {{0xFF, 0xFF, 0xFF, 0xFF}, "negative length"},
+      {{0xE9, 0x03, 0, 0}, "one byte longer than the file"},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 'D', 'X'}, "a DX trailer"},
+  };
+  for (const Cola &c : colas) {
+    std::vector<uint8_t> f(997 + c.bytes.size(), 0x90);
+    std::copy(c.bytes.begin(), c.bytes.end(), f.end() - static_cast<long>(c.bytes.size()));
+    inicializa_textos(fichero("tail", f).c_str());
+    for (const char *t : text) ASSERT_EQ(t, nullptr) << c.que;
+  }
+  inicializa_textos(fichero("tiny", {1, 0}).c_str());
+  for (const char *t : text) ASSERT_EQ(t, nullptr);
+  inicializa_textos((testing::TempDir() + "no such file").c_str());
+  for (const char *t : text) ASSERT_EQ(t, nullptr);
+  // A block of length 0 holds no texts and is no failure.
+  inicializa_textos(fichero("empty_block", {'x', 0, 0, 0, 0}).c_str());
+  for (const char *t : text) ASSERT_EQ(t, nullptr);
+}
+
+TEST(Messages, ThePlayerCarriesItsTextsAndABundledOneDoesNot) {
+  const std::string player = DERAZ_BUILD_DIR "/deraz";
+  inicializa_textos(player.c_str());
+  EXPECT_EQ(texto_num(MENSAJE_DEMO), "DEMO VERSION");
+  int n = 0;
+  for (const char *t : text) n += t != nullptr;
+  EXPECT_GT(n, 20);
+  // A single-file game ends with the "DX" trailer after the block.
+  std::vector<uint8_t> p, img, zip, juego;
+  std::string err;
+  ASSERT_TRUE(kit::read_file(player, p, err)) << err;
+  ASSERT_TRUE(kit::read_file(DERAZ_BUILD_DIR "/programs/demo_text.img", img, err)) << err;
+  ASSERT_TRUE(kit::make_zip("", zip, err)) << err;
+  ASSERT_TRUE(kit::make_bundle(p, img, zip, juego, err)) << err;
+  inicializa_textos(fichero("bundled", juego).c_str());
+  for (const char *t : text) ASSERT_EQ(t, nullptr);
+  finaliza_textos();
 }
 
 }  // namespace

@@ -532,6 +532,36 @@ TEST(Shots, PlayerCapturesTheFadeOfAScriptedPlay) {
   }
 }
 
+TEST(Shots, DemoModeBlinksTheDemoTextFromThePlayersOwnTexts) {
+  // The player's text 91 ("DEMO VERSION", 12 characters of the 6-pixel system
+  // font) centred on the screen while bit 6 of the clock is clear: frames 1-16
+  // (clock 0-62), gone for frames 17-31 (66-125) and back from frame 32.
+  const std::string dir = testing::TempDir();
+  const std::string cmd = std::string(DERAZ_BUILD_DIR) + "/deraz --headless --frames 100 --shot 2:" + dir +
+                          "d2.png --shot 20:" + dir + "d20.png --shot 32:" + dir + "d32.png " +
+                          DERAZ_BUILD_DIR + "/programs/demo_text.img";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  ASSERT_EQ(WEXITSTATUS(rc), 0);
+  Png a, b, c;
+  ASSERT_TRUE(lee_png(dir + "d2.png", a));
+  ASSERT_TRUE(lee_png(dir + "d20.png", b));
+  ASSERT_TRUE(lee_png(dir + "d32.png", c));
+  int x0 = a.w, x1 = -1, y0 = a.h, y1 = -1;
+  for (int y = 0; y < a.h; y++)
+    for (int x = 0; x < a.w; x++)
+      if (a.px[static_cast<size_t>(y) * a.w + x]) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  EXPECT_GE(x0, 160 - 36);
+  EXPECT_LT(x1, 160 + 36);
+  EXPECT_GE(y0, 96);
+  EXPECT_LT(y1, 104);
+  EXPECT_GT(x1 - x0, 60) << "the whole text is painted";
+  for (uint8_t p : b.px) ASSERT_EQ(p, 0) << "blinked off, its box restored";
+  EXPECT_EQ(a.px, c.px);
+}
+
 TEST(Shots, WindowFollowsSetModeUnderTheDummyDriver) {
   const std::string dir = testing::TempDir();
   for (const char *pantalla : {"--headless", "--scale 2 --aspect"}) {

@@ -1,12 +1,26 @@
 // Built-ins that belong to no other subsystem: the random generator's state
 // and the geometry helpers shared by the maths and graphics built-ins.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Random generator: bytes 0..126 are the pool, byte 127 the current index.
 inline uint8_t seed[128];
 
+// sort's state: the key's word inside a record during a sort, and the
+// random byte table of the shuffle.
+inline int32_t offset_clave;
+inline uint8_t xlat_rnd[256];
+
+// calculate's expression evaluator: false when the text is not a well-formed
+// expression (or its postfix form needs more than MAX_POSTFIJA items).
+constexpr int MAX_POSTFIJA = 64;
+bool calcula(const uint8_t *texto, size_t len, double &valor);
+
 uint8_t rnd();                          // next random byte
+// One step of the generator on any 128-byte state of the same shape (the
+// file keystream runs on its own state).
+uint8_t rnd_de(uint8_t *estado);
 void init_rnd(int32_t n);               // seeds the generator with n
 int32_t _random(int32_t a, int32_t b);  // uniform integer between a and b, both included
 

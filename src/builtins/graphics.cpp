@@ -20,7 +20,7 @@ int32_t envuelve(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(
 
 // Stores a result in a game variable given by its word address.
 void guarda(int32_t dir, int32_t v) {
-  if (static_cast<uint32_t>(dir) >= mem_words) fallo_memoria("result outside memory", dir);
+  if (palabras_desde(dir) <= 0) fallo_memoria("result outside memory", dir);
   mem[dir] = v;
 }
 

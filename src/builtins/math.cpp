@@ -46,17 +46,19 @@ int32_t trunca(double v) {
 
 // ------------------------------------------------------------------ random --
 
-uint8_t rnd() {
-  uint8_t i = seed[INDICE_RND];
+uint8_t rnd_de(uint8_t *estado) {
+  uint8_t i = estado[INDICE_RND];
   // Right after seeding with a value whose top byte is 128 or more the index
   // lies past the pool: it is read modulo the state size, inside it.
-  uint8_t j = static_cast<uint8_t>(i + seed[i & MASCARA_POOL]) & MASCARA_POOL;
+  uint8_t j = static_cast<uint8_t>(i + estado[i & MASCARA_POOL]) & MASCARA_POOL;
   if (j == INDICE_RND) j = 0;
-  seed[INDICE_RND] = j;
-  uint8_t r = static_cast<uint8_t>(i + seed[j] + 1);
-  seed[j] = r;
+  estado[INDICE_RND] = j;
+  uint8_t r = static_cast<uint8_t>(i + estado[j] + 1);
+  estado[j] = r;
   return r;
 }
+
+uint8_t rnd() { return rnd_de(seed); }
 
 void init_rnd(int32_t n) {
   uint32_t u = static_cast<uint32_t>(n);

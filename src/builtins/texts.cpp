@@ -6,6 +6,7 @@
 
 #include "core/builtin_decls.h"
 #include "core/core.h"
+#include "core/cadenas.h"
 #include "render/text_layer.h"
 #include "resources/resources.h"
 #include "video/video.h"
@@ -163,20 +164,9 @@ int32_t bi_write_in_map() {
     return 0;
   }
   // The string: a character code, or text inside the game's memory.
-  uint8_t uno[1];
-  const uint8_t *txt;
-  size_t len;
-  if (static_cast<uint32_t>(s) < 256) {
-    uno[0] = static_cast<uint8_t>(s);
-    txt = uno;
-    len = 1;
-  } else {
-    if (static_cast<uint32_t>(s) >= mem_words) fallo_memoria("string outside memory", s);
-    txt = memb + static_cast<size_t>(s) * 4;
-    const size_t max = (static_cast<size_t>(mem_words) - static_cast<uint32_t>(s)) * 4;
-    const void *z = std::memchr(txt, 0, max);
-    len = z ? static_cast<size_t>(static_cast<const uint8_t *>(z) - txt) : max;
-  }
+  const TextoJuego cadena = texto_de(s);
+  const uint8_t *txt = cadena.p;
+  const size_t len = cadena.len;
 
   checkpal_font(f);
   const int32_t largo = largo_fuente(f);

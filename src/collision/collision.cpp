@@ -117,9 +117,9 @@ bool grafico_de(int32_t q, bool errores, Grafico &gr) {
   if (xg > 0) {
     // A direction table: the angle picks the graph; a negative code is the
     // graph mirrored, a mark that stays in the flags as the renderer leaves it.
-    if (static_cast<uint32_t>(xg) >= mem_words) return false;
+    if (palabras_desde(xg) < 1) return false;
     const int32_t n = mem[xg];
-    if (n < 1 || n > MAX_SECTORES || int64_t{xg} + n >= mem_words) return false;
+    if (n < 1 || n > MAX_SECTORES || palabras_desde(xg) <= n) return false;
     int32_t ang = angle % VUELTA;
     if (ang < 0) ang += VUELTA;
     int32_t sector = ((VUELTA / (2 * n) + ang) * n) / VUELTA;

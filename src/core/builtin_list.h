@@ -77,23 +77,23 @@
   N(34, save, 3, "builtins/files.cpp") \
   N(35, load, 2, "builtins/files.cpp") \
   H(36, set_mode, 1, "video/screen.cpp") \
-  N(37, load_pcm, 2, "audio/sound.cpp") \
-  N(38, unload_pcm, 1, "audio/sound.cpp") \
-  N(39, sound, 3, "audio/sound.cpp") \
-  N(40, stop_sound, 1, "audio/sound.cpp") \
-  N(41, change_sound, 3, "audio/sound.cpp") \
+  H(37, load_pcm, 2, "audio/sound.cpp") \
+  H(38, unload_pcm, 1, "audio/sound.cpp") \
+  H(39, sound, 3, "audio/sound.cpp") \
+  H(40, stop_sound, 1, "audio/sound.cpp") \
+  H(41, change_sound, 3, "audio/sound.cpp") \
   H(42, set_fps, 2, "core/scheduler.cpp") \
-  N(43, start_fli, 3, "audio/fli.cpp") \
-  N(44, frame_fli, 0, "audio/fli.cpp") \
-  N(45, end_fli, 0, "audio/fli.cpp") \
-  N(46, reset_fli, 0, "audio/fli.cpp") \
+  H(43, start_fli, 3, "audio/fli.cpp") \
+  H(44, frame_fli, 0, "audio/fli.cpp") \
+  H(45, end_fli, 0, "audio/fli.cpp") \
+  H(46, reset_fli, 0, "audio/fli.cpp") \
   N(47, system, 1, "none") \
   N(48, refresh_scroll, 1, "render/scroll.cpp") \
   H(49, fget_dist, 4, "builtins/math.cpp") \
   H(50, fget_angle, 4, "builtins/math.cpp") \
-  N(51, play_cd, 2, "audio/sound.cpp") \
-  N(52, stop_cd, 0, "audio/sound.cpp") \
-  N(53, is_playing_cd, 0, "audio/sound.cpp") \
+  H(51, play_cd, 2, "audio/sound.cpp") \
+  H(52, stop_cd, 0, "audio/sound.cpp") \
+  H(53, is_playing_cd, 0, "audio/sound.cpp") \
   N(54, start_mode7, 6, "render/mode7.cpp") \
   N(55, stop_mode7, 1, "render/mode7.cpp") \
   H(56, advance, 1, "builtins/math.cpp") \
@@ -114,16 +114,16 @@
   H(71, get_joy_position, 1, "input/input.cpp") \
   H(72, convert_palette, 3, "video/palette.cpp") \
   H(73, load_map, 1, "resources/graphic_files.cpp") \
-  N(74, reset_sound, 0, "audio/sound.cpp") \
+  H(74, reset_sound, 0, "audio/sound.cpp") \
   H(75, unload_map, 1, "resources/graphic_files.cpp") \
   H(76, unload_fnt, 1, "resources/graphic_files.cpp") \
-  N(77, set_volume, 0, "audio/sound.cpp") \
+  H(77, set_volume, 0, "audio/sound.cpp") \
   H(78, set_color, 4, "video/palette.cpp") \
   N(79, net_join_game, 4, "none") \
   N(80, net_get_games, 0, "none") \
   H(81, stop_mode8, 1, "mode8/world.cpp") \
   H(82, x_advance, 2, "builtins/math.cpp") \
-  N(83, char, 1, "builtins/strings.cpp") \
+  H(83, char, 1, "builtins/strings.cpp") \
   H(84, path_find, 8, "collision/path.cpp") \
   H(85, path_line, 5, "collision/path.cpp") \
   H(86, path_free, 5, "collision/path.cpp") \
@@ -141,27 +141,27 @@
   H(98, set_wall_texture, 3, "mode8/world.cpp") \
   H(99, get_wall_texture, 3, "mode8/world.cpp") \
   H(100, set_env_color, 3, "mode8/world.cpp") \
-  N(101, strcpy, 2, "builtins/strings.cpp") \
-  N(102, strcat, 2, "builtins/strings.cpp") \
-  N(103, strlen, 1, "builtins/strings.cpp") \
-  N(104, strcmp, 2, "builtins/strings.cpp") \
-  N(105, strchr, 2, "builtins/strings.cpp") \
-  N(106, strstr, 2, "builtins/strings.cpp") \
-  N(107, strset, 2, "builtins/strings.cpp") \
-  N(108, strupr, 1, "builtins/strings.cpp") \
-  N(109, strlwr, 1, "builtins/strings.cpp") \
-  N(110, strdel, 3, "builtins/strings.cpp") \
+  H(101, strcpy, 2, "builtins/strings.cpp") \
+  H(102, strcat, 2, "builtins/strings.cpp") \
+  H(103, strlen, 1, "builtins/strings.cpp") \
+  H(104, strcmp, 2, "builtins/strings.cpp") \
+  H(105, strchr, 2, "builtins/strings.cpp") \
+  H(106, strstr, 2, "builtins/strings.cpp") \
+  H(107, strset, 2, "builtins/strings.cpp") \
+  H(108, strupr, 1, "builtins/strings.cpp") \
+  H(109, strlwr, 1, "builtins/strings.cpp") \
+  H(110, strdel, 3, "builtins/strings.cpp") \
   H(111, screen_copy, 7, "builtins/graphics.cpp") \
-  N(112, sort, 6, "builtins/sort.cpp") \
-  N(113, load_song, 2, "audio/sound.cpp") \
-  N(114, unload_song, 1, "audio/sound.cpp") \
-  N(115, song, 1, "audio/sound.cpp") \
-  N(116, stop_song, 0, "audio/sound.cpp") \
-  N(117, set_song_pos, 1, "audio/sound.cpp") \
-  N(118, get_song_pos, 0, "audio/sound.cpp") \
-  N(119, get_song_line, 0, "audio/sound.cpp") \
-  N(120, is_playing_sound, 1, "audio/sound.cpp") \
-  N(121, is_playing_song, 0, "audio/sound.cpp") \
+  H(112, sort, 6, "builtins/sort.cpp") \
+  H(113, load_song, 2, "audio/sound.cpp") \
+  H(114, unload_song, 1, "audio/sound.cpp") \
+  H(115, song, 1, "audio/sound.cpp") \
+  H(116, stop_song, 0, "audio/sound.cpp") \
+  H(117, set_song_pos, 1, "audio/sound.cpp") \
+  H(118, get_song_pos, 0, "audio/sound.cpp") \
+  H(119, get_song_line, 0, "audio/sound.cpp") \
+  H(120, is_playing_sound, 1, "audio/sound.cpp") \
+  H(121, is_playing_song, 0, "audio/sound.cpp") \
   N(122, fopen, 2, "builtins/files.cpp") \
   N(123, fclose, 1, "builtins/files.cpp") \
   N(124, fread, 3, "builtins/files.cpp") \
@@ -193,11 +193,11 @@
   H(150, move_draw, 7, "builtins/texts.cpp") \
   H(151, save_map, 3, "resources/graphic_files.cpp") \
   H(152, write_in_map, 3, "builtins/texts.cpp") \
-  N(153, calculate, 1, "builtins/calculate.cpp") \
-  N(154, itoa, 1, "builtins/strings.cpp") \
-  N(155, change_channel, 3, "audio/sound.cpp") \
-  N(156, malloc, 1, "builtins/blocks.cpp") \
-  N(157, free, 1, "builtins/blocks.cpp") \
+  H(153, calculate, 1, "builtins/calculate.cpp") \
+  H(154, itoa, 1, "builtins/strings.cpp") \
+  H(155, change_channel, 3, "audio/sound.cpp") \
+  H(156, malloc, 1, "builtins/blocks.cpp") \
+  H(157, free, 1, "builtins/blocks.cpp") \
   N(158, encode, 3, "resources/encoding.cpp") \
   N(159, encode_file, 2, "resources/encoding.cpp") \
   N(160, decode_file, 2, "resources/encoding.cpp") \

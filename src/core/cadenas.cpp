@@ -1,6 +1,7 @@
 // Game strings in word memory: lengths, capacities, copies and the string
 // opcodes' operations (concatenation, trimming and padding, comparison) with
-// the four rotating temporary buffers. Writes the strings it is given and nstring.
+// the four rotating temporary buffers; bounded views of strings for the
+// built-ins. Writes the strings it is given and nstring.
 #include <cstring>
 
 #include "core/core.h"
@@ -8,8 +9,9 @@
 
 // Byte pointer and bounded length of the text at word w.
 const char *texto_string(int32_t w, size_t &max) {
-  if (static_cast<uint32_t>(w) >= mem_words) fallo_memoria("string outside memory", w);
-  max = (static_cast<size_t>(mem_words) - static_cast<uint32_t>(w)) * 4;
+  const int64_t n = static_cast<uint32_t>(w) < mem_words ? static_cast<int64_t>(mem_words) - w : palabras_desde(w);
+  if (n <= 0) fallo_memoria("string outside memory", w);
+  max = static_cast<size_t>(n) * 4;
   return reinterpret_cast<const char *>(memb) + static_cast<size_t>(w) * 4;
 }
 
@@ -137,4 +139,41 @@ void str_pad(int32_t s, int32_t i) {
     for (int32_t k = len; k < i; k++) d[k] = ' ';
     d[i + 1] = 0;
   }
+}
+
+// ------------------------------------------------ views for the built-ins --
+
+TextoJuego texto_de(int32_t s) {
+  static uint8_t uno[4][2];  // the last few characters used as texts
+  static int turno;
+  if (es_caracter(s)) {
+    uint8_t *c = uno[turno++ & 3];
+    c[0] = static_cast<uint8_t>(s);
+    c[1] = 0;
+    return {c, 1};
+  }
+  size_t max;
+  const auto *p = reinterpret_cast<const uint8_t *>(texto_string(s, max));
+  const void *z = std::memchr(p, 0, max);
+  return {p, z ? static_cast<size_t>(static_cast<const uint8_t *>(z) - p) : max};
+}
+
+int32_t busca_byte(TextoJuego t, uint8_t c) {
+  if (c == 0) return static_cast<int32_t>(t.len);
+  const void *q = std::memchr(t.p, c, t.len);
+  return q ? static_cast<int32_t>(static_cast<const uint8_t *>(q) - t.p) : -1;
+}
+
+bool destino_de(int32_t d, DestinoJuego &out) {
+  if (es_caracter(d)) return false;
+  // The header word and the text must lie in the same area.
+  const int64_t palabras = palabras_desde(d);
+  if (palabras <= 0 || palabras_desde(d - 1) != palabras + 1) return false;
+  const uint32_t h = static_cast<uint32_t>(mem[d - 1]);
+  if ((h & STRING_MARK_MASK) != STRING_MARK) return false;
+  const int64_t cabe = palabras * 4 - 1;  // room before the area ends, zero included
+  const int64_t c = static_cast<int64_t>(h & STRING_CAP_MASK) + 1;
+  out.p = memb + static_cast<size_t>(d) * 4;
+  out.cap = c < cabe ? c : cabe;
+  return true;
 }

@@ -1,8 +1,9 @@
 // Game strings: zero-terminated 8-bit text at a word index of mem, preceded
 // by a header word (0xDAD mark in the top 12 bits, capacity in bytes in the
 // low 20). Wherever a string is expected a value of 0..255 is that one
-// character. Every helper bounds its access to the game's memory and ends
-// the game through fallo_memoria when a string lies outside it.
+// character. Every helper bounds its access to the memory area the string
+// lies in (mem with its areas, or a game block) and ends the game through
+// fallo_memoria when a string lies outside every area.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 constexpr int32_t STR_SCRATCH = 4096;  // longest text a helper reads at once
 
 // Byte pointer of the text at word w and, in `max`, the bytes from there to
-// the end of game memory.
+// the end of its memory area.
 const char *texto_string(int32_t w, size_t &max);
 // Length of string or character s (1 for a character), bounded by memory.
 int32_t string_len(int32_t s);
@@ -36,3 +37,32 @@ int32_t str_compara(int32_t a, int32_t b);
 // s[i] is about to be written: positions past the end fill with spaces; an
 // index outside the string's capacity ends the game.
 void str_pad(int32_t s, int32_t i);
+
+// ------------------------------------------------ views for the built-ins --
+
+// A string value of 0..255 is one character; any other is a word offset.
+inline bool es_caracter(int32_t s) { return static_cast<uint32_t>(s) < 256; }
+
+// The bytes of a string value, up to its zero or the end of its area. A
+// character is a one-byte text (the last four stay valid at once). A value
+// that addresses nothing ends the game as a memory violation.
+struct TextoJuego {
+  const uint8_t *p;  // first byte
+  size_t len;        // bytes before the zero (or before the area's end)
+};
+TextoJuego texto_de(int32_t s);
+
+// Position of the first byte c in t (the zero when c is 0), -1 none.
+int32_t busca_byte(TextoJuego t, uint8_t c);
+
+// A string variable as a destination of the string built-ins: its header
+// word before the text holds 0xDAD in the top 12 bits and c in the low 20;
+// it holds up to c + 1 characters and their zero, never more than its area
+// has room for.
+struct DestinoJuego {
+  uint8_t *p;   // first byte of the text
+  int64_t cap;  // characters it may hold
+};
+// False when d is not a string variable (no header mark, or no header word
+// in the same area as the text).
+bool destino_de(int32_t d, DestinoJuego &out);

@@ -124,6 +124,40 @@ inline int32_t ide;             // process the scheduler started
 bool mem_alloc(int32_t words);
 void mem_free();
 
+// ------------------------------------------------------------ game blocks --
+
+// Blocks given to the game by malloc live in a reserved, zero-filled region
+// of the same allocation, after mem's areas and slack, so that a block's word
+// offset addresses it like any other word. Offsets are odd.
+constexpr int32_t ZONA_BLOQUES_WORDS = 8 << 20;  // words reserved for blocks (32 MiB)
+constexpr int MAX_BLOQUES = 256;
+
+struct BloqueJuego {
+  int32_t *host;   // the block's first word, null when the entry is free
+  int32_t start;   // word offset of the first word
+  int32_t end;     // start + size in words
+};
+inline BloqueJuego qormalloc[MAX_BLOQUES];  // the game's memory blocks
+inline uint32_t zona_bloques;               // first word of the block region
+inline uint32_t zona_bloques_fin;           // one past its last word
+
+void vacia_bloques();  // forgets every block (start-up and a new mem)
+// Entry of the live block whose words [start, end) hold w, -1 none.
+int busca_bloque(uint32_t w);
+inline bool en_zona_bloques(uint32_t w) { return w >= zona_bloques && w < zona_bloques_fin; }
+// True when w is a word of a live block (the interpreter's slow path).
+inline bool en_bloque(uint32_t w) { return en_zona_bloques(w) && busca_bloque(w) >= 0; }
+// Words addressable from w to the end of its area (mem with its areas, or a
+// block); 0 when w addresses nothing.
+int64_t palabras_desde(int32_t w);
+// Game address check: p when it lies in mem (0 < p <= imem_max) or within a
+// block from its start to its end, both included; otherwise 0.
+int32_t capar(int32_t p);
+// Places a zeroed block of n >= 1 words in the region for free entry k and
+// returns its offset, 0 when the region has no room.
+int32_t coloca_bloque(int k, int32_t n);
+void suelta_bloque(int k);  // frees entry k's block
+
 // True when v is the id of a record in use (odd, within the table, mem[v] = v).
 inline bool es_id(int32_t v) {
   return (v & 1) && v >= id_init && v <= id_end && mem[v] == v;
@@ -237,6 +271,30 @@ struct MemSizes {
   bool ok;  // false when the header sizes are absurd
 };
 MemSizes calcula_tamanos(int32_t h3, int32_t h5, int32_t h6, int32_t h8);
+
+// ---------------------------------------------------------- message texts ---
+
+constexpr int MAX_MENSAJES = 256;        // numbered texts
+constexpr int MENSAJE_DEMO = 91;         // the blinking text of demo mode
+constexpr char CLAVE_TEXTOS[] = "ruda";  // key of the scrambled text block
+
+inline const char *text[MAX_MENSAJES];  // the texts by number, null when absent
+inline char *textos;                    // the loaded block, texts compacted inside it
+inline char *fin_textos;                // end of the loaded bytes
+
+// Reads the text block appended to the file at `path` (the player's own):
+// its last 4 bytes are the block's length L (little-endian), the L bytes
+// before them the block. A length that does not fit leaves no texts.
+void inicializa_textos(const char *path);
+// The same from a block in memory (tests and the fuzzer).
+void carga_textos(const uint8_t *bloque, size_t l);
+// Unscrambles the block when it starts with "Zk!" and a zero, then parses
+// numbers, quoted texts and comments into `text`.
+void analiza_textos();
+// XORs length bytes with the file keystream seeded by length and key
+// (applying it twice restores the bytes).
+void coder(uint8_t *buffer, int32_t length, const char *key);
+void finaliza_textos();  // frees the block and forgets every text
 
 // ------------------------------------------------------------ interpreter ---
 

@@ -1,7 +1,11 @@
 // Word memory and process records: allocation of mem and its areas, record
 // allocation for calls and clones and family links. Record removal lives with
 // the interpreter, which inlines it into every function return.
-// Writes mem, memb, memw, nullstring, filenames and the process table globals.
+// Game blocks: the region after mem where malloc places them, the address
+// check capar. Writes mem, memb, memw, nullstring, filenames, qormalloc and
+// the process table globals.
+#include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,14 +13,24 @@
 #include "core/core.h"
 #include "core/opcodes.h"
 
-static int32_t *mem_block;  // what malloc returned for mem
+static int32_t *mem_block;  // what calloc returned for mem, its areas and the block region
 
 bool mem_alloc(int32_t words) {
   mem_free();
   size_t total = static_cast<size_t>(words) + EXTRA_WORDS;
+  // The block region follows the slack; offsets into it must stay int32.
+  size_t zona = ZONA_BLOQUES_WORDS;
+  size_t techo = static_cast<size_t>(INT32_MAX) - 1;
+  zona = total + MEM_SLACK >= techo ? 0 : std::min(zona, techo - total - MEM_SLACK);
   // A few words of slack after the end let an instruction read its operands
-  // before the next fetch notices that ip ran off the end.
-  mem_block = static_cast<int32_t *>(std::calloc(total + MEM_SLACK, 4));
+  // before the next fetch notices that ip ran off the end. The region is
+  // address space more than memory: pages nobody touches stay unbacked. A
+  // host that refuses the whole of it gets a smaller one.
+  for (;;) {
+    mem_block = static_cast<int32_t *>(std::calloc(total + MEM_SLACK + zona, 4));
+    if (mem_block || zona == 0) break;
+    zona /= 2;
+  }
   if (!mem_block) return false;
   mem = mem_block;
   imem_max = words;
@@ -27,6 +41,9 @@ bool mem_alloc(int32_t words) {
     mem_block[total + k + 1] = INT32_MIN;
   }
   mem_words = static_cast<uint32_t>(total);
+  zona_bloques = static_cast<uint32_t>(total + MEM_SLACK);
+  zona_bloques_fin = static_cast<uint32_t>(total + MEM_SLACK + zona);
+  vacia_bloques();
   // Everything starts zeroed, the file-name buffer included, so no stale
   // heap bytes ever reach the game.
   for (int k = 0; k < 4; k++) {
@@ -48,6 +65,77 @@ void mem_free() {
   memw = nullptr;
   filenames = nullptr;
   mem_words = 0;
+  zona_bloques = zona_bloques_fin = 0;
+  vacia_bloques();
+}
+
+// ------------------------------------------------------------ game blocks ---
+
+static int bloque_reciente = -1;  // entry of the last block an address fell in
+
+void vacia_bloques() {
+  for (auto &b : qormalloc) b = BloqueJuego{};
+  bloque_reciente = -1;
+}
+
+int busca_bloque(uint32_t w) {
+  int k = bloque_reciente;
+  if (k >= 0 && qormalloc[k].host && w >= static_cast<uint32_t>(qormalloc[k].start) &&
+      w < static_cast<uint32_t>(qormalloc[k].end))
+    return k;
+  for (k = 0; k < MAX_BLOQUES; k++) {
+    const BloqueJuego &b = qormalloc[k];
+    if (b.host && w >= static_cast<uint32_t>(b.start) && w < static_cast<uint32_t>(b.end)) {
+      bloque_reciente = k;
+      return k;
+    }
+  }
+  return -1;
+}
+
+int64_t palabras_desde(int32_t w) {
+  uint32_t u = static_cast<uint32_t>(w);
+  if (u < mem_words) return static_cast<int64_t>(mem_words) - u;
+  if (!en_zona_bloques(u)) return 0;
+  int k = busca_bloque(u);
+  return k < 0 ? 0 : static_cast<int64_t>(qormalloc[k].end) - u;
+}
+
+int32_t capar(int32_t p) {
+  if (p > 0 && p <= imem_max) return p;
+  for (const BloqueJuego &b : qormalloc)
+    if (b.host && b.start <= p && p <= b.end) return p;
+  return 0;
+}
+
+int32_t coloca_bloque(int k, int32_t n) {
+  assert(k >= 0 && k < MAX_BLOQUES && !qormalloc[k].host && n >= 1);
+  // Live blocks in address order; each one holds its n words and the word at
+  // `end`, which capar accepts as the end of a range, so blocks never share
+  // even that word.
+  int orden[MAX_BLOQUES], vivos = 0;
+  for (int j = 0; j < MAX_BLOQUES; j++)
+    if (qormalloc[j].host) orden[vivos++] = j;
+  std::sort(orden, orden + vivos,
+            [](int a, int b) { return qormalloc[a].start < qormalloc[b].start; });
+  int64_t hueco = zona_bloques | 1;
+  for (int i = 0; i <= vivos; i++) {
+    int64_t limite = i < vivos ? qormalloc[orden[i]].start : static_cast<int64_t>(zona_bloques_fin);
+    if (hueco + n < limite) {
+      int32_t start = static_cast<int32_t>(hueco);
+      std::memset(&mem[start], 0, (static_cast<size_t>(n) + 1) * 4);
+      qormalloc[k] = BloqueJuego{&mem[start], start, start + n};
+      return start;
+    }
+    if (i < vivos) hueco = (static_cast<int64_t>(qormalloc[orden[i]].end) + 1) | 1;
+  }
+  return 0;
+}
+
+void suelta_bloque(int k) {
+  assert(k >= 0 && k < MAX_BLOQUES && qormalloc[k].host);
+  qormalloc[k] = BloqueJuego{};
+  if (bloque_reciente == k) bloque_reciente = -1;
 }
 
 int32_t busca_libre(int32_t from) {

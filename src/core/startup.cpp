@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio.h"
 #include "builtins/builtins.h"
 #include "core/core.h"
 #include "input/input.h"
@@ -190,6 +191,7 @@ void inicializacion() {
   if (!(imem & 1)) imem++;
 
   pantalla_inicial();  // copia, copia2, the ghost table
+  vacia_bloques();     // no game memory blocks
   crea_cuad();
 
   procesos = 1;
@@ -262,6 +264,7 @@ void inicializacion() {
   npackfiles = 0;
   busca_packfile();
 
+  InitSound();  // sound and song tables emptied, the mixer opened
 }
 
 void busca_packfile() {
@@ -307,6 +310,9 @@ void interprete() {
 void finalizacion() {
   fundido_final();  // fade out to black
   restaura_host();  // text mode and keyboard back (the directory at the very end)
+  mensaje_demo = nullptr;
+  finaliza_textos();
+  FinSound();       // the animation and the mixer closed
 }
 
 // ------------------------------------------------------------ the player ---
@@ -336,7 +342,7 @@ static bool pide_numero(const char *nombre, const char *v, long &n, long minimo)
 }
 
 static const Opcion opciones_jugador[] = {
-    {"--headless", nullptr, "no window and no sound; frames run back to back on a virtual clock",
+    {"--headless", nullptr, "no window, silent sound (dummy driver); frames run back to back on a virtual clock",
      [](const char *, const char *) { return opt.headless = true; }},
     {"--frames", "N", "end after N frames as if the window were closed",
      [](const char *n, const char *v) {
@@ -489,6 +495,10 @@ int deraz_main(int argc, char **argv) {
     if (opt.diagnostics) std::fprintf(stderr, "deraz: cannot open the program image\n");
     termina(26);
   }
+  // The message texts come from the player's own file; text 91 is the
+  // blinking demo text.
+  inicializa_textos(self.c_str());
+  mensaje_demo = text[MENSAJE_DEMO];
 
   std::fseek(img, 0, SEEK_END);
   long size = std::ftell(img);

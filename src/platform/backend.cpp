@@ -52,6 +52,7 @@ bool plat_inicia(bool headless) {
 }
 
 void plat_cierra() {
+  plat_cierra_audio();
   if (sin_pantalla) return;
   if (qorjoy) SDL_JoystickClose(qorjoy);
   qorjoy = nullptr;

@@ -82,3 +82,38 @@ void plat_mueve_raton(int x, int y);
 // Opens the first joystick; true when there is one.
 bool plat_abre_joystick();
 bool plat_crea_dir(const char *path);
+
+// ----------------------------------------------------------------- audio ---
+// The mixer in the game's output format (audio/audio.h: 44100 Hz, signed
+// 16-bit, stereo, blocks of 1024 frames); headless, SDL's dummy driver. Every
+// call below fails quietly (null, -1, false) while the device is not open.
+
+struct PlatChunk;   // a loaded effect, samples in the output format
+struct PlatMusica;  // a loaded song streaming from memory the caller keeps
+
+// Opens the device once (later calls answer the first result); false and
+// plat_error_audio() when it cannot be opened.
+bool plat_abre_audio(bool headless);
+const char *plat_error_audio();
+void plat_cierra_audio();
+bool plat_hay_audio();
+
+// Any sound format the mixer reads; null when it reads none.
+PlatChunk *plat_carga_sonido(const uint8_t *bytes, size_t len);
+void plat_libera_sonido(PlatChunk *c);
+uint32_t plat_frames_sonido(const PlatChunk *c);  // stereo frames of its samples
+// The first channel that plays nothing, -1 none.
+int plat_canal_libre();
+// Plays the chunk on that channel, looping forever, at volume 0..128 (more is
+// full volume), through the frequency effect (freqEffect); false on failure.
+bool plat_toca_sonido(int canal, PlatChunk *c, int volumen);
+void plat_volumen_canal(int canal, int volumen);  // 0..128, more is full volume
+void plat_para_canal(int canal);
+bool plat_suena_canal(int canal);
+
+// A song of any format the mixer plays, reading `bytes` for as long as it lives.
+PlatMusica *plat_carga_musica(const uint8_t *bytes, size_t len);
+void plat_libera_musica(PlatMusica *m);
+bool plat_toca_musica(PlatMusica *m, bool repite);
+void plat_para_musica();
+bool plat_suena_musica();

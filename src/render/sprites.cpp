@@ -434,9 +434,9 @@ void pinta_sprite() {
   const int32_t xg = p[loc::xgraph];
   if (xg > 0) {
     // The angle picks one graph of the table; the choice stays in the record.
-    if (static_cast<uint32_t>(xg) >= mem_words) return;
+    if (palabras_desde(xg) < 1) return;
     const int32_t n = mem[xg];
-    if (n < 1 || n > MAX_SECTORES || int64_t{xg} + n >= mem_words) return;
+    if (n < 1 || n > MAX_SECTORES || palabras_desde(xg) <= n) return;
     int32_t ang = p[loc::angle] % VUELTA;
     if (ang < 0) ang += VUELTA;
     p[loc::angle] = ang;

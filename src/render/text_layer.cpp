@@ -108,13 +108,14 @@ static int32_t caracteres(int t, char *buf, int32_t cap, const char *&texto_out)
     texto_out = mensaje_demo;
     return static_cast<int32_t>(std::strlen(mensaje_demo));
   }
-  if (!memb || static_cast<uint32_t>(s.value) >= mem_words) return -1;
+  const int64_t palabras = memb ? palabras_desde(s.value) : 0;  // to the end of its area
+  if (palabras <= 0) return -1;
   if (s.kind == 1) {
     texto_out = buf;
     return std::snprintf(buf, static_cast<size_t>(cap), "%d", mem[s.value]);
   }
   const char *p = reinterpret_cast<const char *>(memb) + static_cast<size_t>(s.value) * 4;
-  size_t max = (static_cast<size_t>(mem_words) - static_cast<uint32_t>(s.value)) * 4;
+  size_t max = static_cast<size_t>(palabras) * 4;
   const void *z = std::memchr(p, 0, max);
   texto_out = p;
   return static_cast<int32_t>(z ? static_cast<const char *>(z) - p : max);
@@ -195,7 +196,8 @@ bool hay_textos() {
 }
 
 void vuelca_cajas_textos() {
-  for (int t = 0; t < TEXTO_DEMO; t++) {
+  // The demo slot too: the frame after it blinks off, its box is restored.
+  for (int t = 0; t <= TEXTO_DEMO; t++) {
     const Texto &s = texto[t];
     if (!s.font || s.box_w == 0) continue;
     // Only the part on the screen is handed on.

@@ -20,9 +20,10 @@ void nombre(int32_t s, char (&buf)[1100]) {
     return;
   }
   buf[0] = 0;
-  if (static_cast<uint32_t>(s) >= mem_words) return;
+  const int64_t palabras = palabras_desde(s);  // to the end of its area (mem or a block)
+  if (palabras <= 0) return;
   const char *t = reinterpret_cast<const char *>(memb) + static_cast<size_t>(s) * 4;
-  size_t max = (static_cast<size_t>(mem_words) - static_cast<uint32_t>(s)) * 4;
+  size_t max = static_cast<size_t>(palabras) * 4;
   size_t n = strnlen(t, std::min(max, sizeof buf - 1));
   std::memcpy(buf, t, n);
   buf[n] = 0;

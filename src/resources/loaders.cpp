@@ -9,10 +9,8 @@
 #include "video/video.h"
 
 namespace {
-
 constexpr int64_t MAX_FILE = 256 << 20;     // larger files are refused as out of memory
 constexpr int64_t MAX_PIXELS = 64 << 20;    // larger PCX pictures likewise
-
 }  // namespace
 
 Lectura lee_recurso(const char *name, uint8_t *&out, int32_t &len) {

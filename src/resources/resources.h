@@ -106,11 +106,6 @@ FILE *open_save_file(char *name);
 // The packfile key of a name: name and extension, no directory, upper case.
 std::string clave_packfile(const char *name);
 
-// Reads a whole data file: the packfile first while there is one, then the
-// disk. On LEIDO the caller owns `out` (len bytes, freed with std::free).
-enum Lectura { LEIDO, FALTA, SIN_MEMORIA, PACK_ROTO };
-Lectura lee_recurso(const char *name, uint8_t *&out, int32_t &len);
-
 // ------------------------------------------------------ graphic formats ---
 
 inline uint8_t *pcxdac;  // palette of the PCX file being loaded
@@ -134,6 +129,13 @@ void tabla_adaptacion(const uint8_t *file_palette, uint8_t table[256]);
 void checkpal_font(int32_t font);
 // A font image whose character table stays inside its len bytes.
 bool fnt_valida(const uint8_t *image, int32_t len);
+
+// Reads a whole data file: the packfile first while there is one, then the
+// disk (qor_open_file). On LEIDO the caller owns `out` (len bytes, freed with
+// std::free); FALTA not found, SIN_MEMORIA no memory, PACK_ROTO a packfile
+// entry that is empty or bad.
+enum Lectura { LEIDO, FALTA, SIN_MEMORIA, PACK_ROTO };
+Lectura lee_recurso(const char *name, uint8_t *&out, int32_t &len);
 
 // Loaders as the built-ins run them: errors raised through e(), then -1.
 int32_t carga_fpg(const char *name);
@@ -164,3 +166,58 @@ int graba_MAP(const uint8_t *pixels, int width, int height, FILE *f);
 // an error.
 uint8_t *lookup_graphic(int32_t file, int32_t graph);
 uint8_t *busca_grafico(int32_t file, int32_t graph);  // same checks, no errors raised
+
+// ------------------------------------------------------------ FLI / FLC ---
+
+constexpr uint16_t FLI_MAGIC = 0xAF11;   // 320x200-era FLI
+constexpr uint16_t FLC_MAGIC = 0xAF12;   // FLC
+constexpr uint16_t FLI_FRAME = 0xF1FA;   // frame chunk
+constexpr uint16_t FLI_PREFIX = 0xF100;  // prefix chunk (read and skipped)
+constexpr int FLI_CABECERA = 128;        // file header bytes
+constexpr int FLI_CAB_FRAME = 16;        // frame chunk header bytes
+constexpr int FLI_CAB_CHUNK = 6;         // sub-chunk header bytes
+// Sub-chunk types.
+enum : uint16_t {
+  FLI_COLOR256 = 4,  // palette, components 0..255
+  FLI_SS2 = 7,       // word delta (FLC)
+  FLI_COLOR = 11,    // palette, components 0..63
+  FLI_LC = 12,       // line-compressed byte delta (FLI)
+  FLI_BLACK = 13,    // whole frame colour 0
+  FLI_BRUN = 15,     // byte run of the whole frame
+  FLI_COPY = 16,     // raw frame
+};
+
+struct FliCabecera {
+  uint32_t size;    // file size the header states
+  uint16_t magic;   // FLI_MAGIC or FLC_MAGIC
+  uint16_t frames;  // frames to play
+  uint16_t width, height;
+  uint16_t depth;   // bits per pixel as stated (8 is assumed)
+  uint16_t speed;   // frame delay (not used: one frame per frame_fli)
+};
+// Reads the 128-byte header; false when the magic is neither FLI nor FLC.
+bool fli_cabecera(const uint8_t *p, FliCabecera &c);
+
+struct FliFrame {
+  uint32_t size;    // bytes of the frame chunk, its 16-byte header included
+  uint16_t type;    // FLI_FRAME or FLI_PREFIX, anything else ends the animation
+  uint16_t chunks;  // sub-chunks that follow the header
+};
+FliFrame fli_frame(const uint8_t *p);  // from 16 header bytes
+
+// Where a frame is decoded: a screen-sized buffer of palette indices, the
+// frame's size and the screen position of its top-left pixel. Pixels that
+// fall outside the frame or the screen are dropped.
+struct FliLienzo {
+  uint8_t *pixels;        // an x al bytes, rows an bytes apart
+  int32_t an, al;         // screen size
+  int32_t x, y;           // screen position of frame pixel (0, 0)
+  int32_t ancho, alto;    // frame size
+  uint8_t paleta[768];    // colours the palette chunks set, 8-bit components
+  int32_t pal_desde;      // first entry a palette chunk changed (256 none)
+  int32_t pal_hasta;      // one past the last entry changed
+};
+// Decodes the `chunks` sub-chunks found in data[0..len) into the canvas.
+// False when a sub-chunk's size or contents run past its data; what was
+// decoded before stays.
+bool fli_decodifica(const uint8_t *data, size_t len, int32_t chunks, FliLienzo &l);

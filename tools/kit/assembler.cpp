@@ -798,7 +798,7 @@ void Assembler::layout() {
         break;
       case K::String:
         names_[s.name].value = s.at + 1;
-        at += 1 + (s.size + 1 + 3) / 4;
+        at += 1 + (s.size + 2 + 3) / 4;  // c + 1 characters and their zero
         break;
       case K::Proc:
         names_[s.name].value = s.at;
@@ -829,7 +829,7 @@ void Assembler::layout() {
   }
   for (const std::string &text : literals_) {
     literal_at_.push_back(static_cast<int32_t>(at + 1));
-    at += 1 + (static_cast<int64_t>(text.size()) + 1 + 3) / 4;
+    at += 1 + (static_cast<int64_t>(text.size()) + 2 + 3) / 4;
     if (at > MAX_WORDS) {
       error(0, "image larger than " + std::to_string(MAX_WORDS) + " words");
       return;

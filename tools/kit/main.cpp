@@ -9,6 +9,8 @@
 #include "kit/assembler.h"
 #include "kit/bundle.h"
 #include "kit/disassembler.h"
+#include "kit/messages.h"
+#include "kit/media.h"
 #include "kit/names.h"
 #include "kit/resfiles.h"
 #include "kit/world.h"
@@ -39,6 +41,16 @@ const Command commands[] = {
     {"pack", "DIR -o FILE --image IMAGE", "packfile of DIR's files bound to a program image", kit::cmd_pack},
     {"wld", "WORLD.txt -o FILE.wld", "mode-8 world from a text description (docs/mode8.md)", kit::cmd_wld},
     {"info", "FILE", "what a resource file, packfile or world holds", kit::cmd_info},
+    {"messages", "SOURCE.txt [--plain] (-o FILE | --append PLAYER)",
+     "message-text block (scrambled unless --plain), written or appended to a player", kit::cmd_messages},
+    {"wav", "HZ:MS... -o FILE.wav [--rate R] [--bits 8|16] [--stereo] [--wave sine|square|noise] [--volume P] [--fade]",
+     "WAV sound of generated tones (0 Hz is silence)", kit::cmd_wav},
+    {"pcm", "HZ:MS... -o FILE.pcm [--wave sine|square|noise] [--volume P] [--fade]",
+     "headerless 8-bit mono 11025 Hz PCM of generated tones", kit::cmd_pcm},
+    {"mod", "NOTE... -o FILE.mod [--rows N] [--speed N]", "four-channel module playing notes (C-1..B-3, --- rest)",
+     kit::cmd_mod},
+    {"fli", "FRAME.png... -o FILE.fli|FILE.flc [--speed N]", "FLI or FLC animation of paletted PNG frames",
+     kit::cmd_fli},
     {"names", "[opcodes|builtins|globals|locals]", "print the names the assembler knows", kit::cmd_names},
     {"where", "[NUMBER|NAME|MNEMONIC]...", "the source file of a built-in or opcode (all of them without arguments)",
      kit::cmd_where},
