@@ -16,7 +16,10 @@ test: deps
 	cmake --build build-test -j$(JOBS)
 	cd build-test && ctest --output-on-failure -j$(JOBS)
 
-demo: build
+# Only what the demo needs: the player, the toolkit and the demo's data.
+demo: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target deraz deraz-kit demo_image
 	@scripts/demo
 
 bench: build

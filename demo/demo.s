@@ -115,11 +115,11 @@ decor_done:
     push bounces
     callbpop write_int
     pushg fnt
-    push3 226, 16, 2
+    push3 226, 22, 2              ; a line below BOUNCES: the font is 16 pixels tall
     push "HITS:"
     callbpop write
     pushg fnt
-    push3 230, 16, 0
+    push3 230, 22, 0
     push hits
     callbpop write_int
 
@@ -130,7 +130,7 @@ decor_done:
     push 3                        ; draw(filled box, colour, opacity, region, box)
     pushg tint
     push2 6, 0
-    push4 0, 0, 319, 27
+    push4 0, 0, 319, 39
     callbpop draw
     push glow
     push 5

@@ -204,7 +204,7 @@ TEST(Script, RecordedEventsReadBackUnchanged) {
   const std::vector<PlatEvento> evs = {
       {EV_TECLA, 30, 1, 'a'}, {EV_TEXTO, 'A', 0, 0},    {EV_TECLA, 0, 1, 0x2F}, {EV_TECLA, 30, 0, 0},
       {EV_RATON, -3, 900, 0}, {EV_BOTON, 1, 1, 0},      {EV_JOY_BOTON, 7, 0, 0}, {EV_JOY_EJE, 2, -32768, 0},
-      {EV_TEXTO, ' ', 0, 0},  {EV_CERRAR, 0, 0, 0},
+      {EV_TEXTO, ' ', 0, 0},  {EV_JOY_CONECTA, 0, 0, 0}, {EV_JOY_CONECTA, 1, 0, 0}, {EV_CERRAR, 0, 0, 0},
   };
   FILE *f = std::tmpfile();
   ASSERT_NE(f, nullptr);
@@ -221,7 +221,7 @@ TEST(Script, RecordedEventsReadBackUnchanged) {
     EXPECT_EQ(g[i].frame, static_cast<long>(1 + i / 3));
     EXPECT_EQ(g[i].ev.tipo, evs[i].tipo) << i;
     EXPECT_EQ(g[i].ev.a, evs[i].a) << i;
-    if (evs[i].tipo != EV_TEXTO && evs[i].tipo != EV_CERRAR) {
+    if (evs[i].tipo != EV_TEXTO && evs[i].tipo != EV_CERRAR && evs[i].tipo != EV_JOY_CONECTA) {
       EXPECT_EQ(g[i].ev.b, evs[i].b) << i;
     }
     if (evs[i].tipo == EV_TECLA && evs[i].b) {
@@ -369,6 +369,121 @@ TEST(Window, HeldKeysRepeatAtThePlayersOwnPace) {
   std::fclose(grabacion);
   grabacion = nullptr;
   plat_cierra();
+}
+
+// Controllers through SDL's virtual devices under the window backend: a
+// standard game controller and a plain joystick with a hat, plugged in and
+// out while the game runs. The recorded play replays to the same state.
+TEST(Joystick, ControllersAndHatsThroughSdlAreMappedAndRecorded) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  prepara();
+  plat_ventana = PlatVentana{};
+  plat_inicia(false);
+  ASSERT_TRUE(plat_abre_pantalla(320, 200));
+  grabacion = std::tmpfile();
+  ASSERT_NE(grabacion, nullptr);
+  kbdInit();
+  EXPECT_EQ(mem[glob::joy_status], 0);  // nothing plugged in yet
+  frames_run = 0;
+  tecla();
+
+  // Plugged in during frame 2, at rest (triggers released).
+  const int pad = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+  ASSERT_GE(pad, 0) << SDL_GetError();
+  SDL_Joystick *vp = SDL_JoystickOpen(pad);
+  ASSERT_NE(vp, nullptr);
+  SDL_JoystickSetVirtualAxis(vp, 4, -32768);
+  SDL_JoystickSetVirtualAxis(vp, 5, -32768);
+  frames_run = 1;
+  tecla();
+  EXPECT_EQ(mem[glob::joy_status], 1);
+  // The virtual controller's layout is SDL's standard one: buttons a, b, x,
+  // y, back, guide, start, stick clicks, shoulders, d-pad up, down, left,
+  // right; axes left x, y, right x, y, triggers.
+  SDL_JoystickSetVirtualButton(vp, 0, 1);   // A
+  SDL_JoystickSetVirtualButton(vp, 6, 1);   // Start
+  SDL_JoystickSetVirtualButton(vp, 10, 1);  // right shoulder
+  SDL_JoystickSetVirtualButton(vp, 11, 1);  // d-pad up
+  SDL_JoystickSetVirtualAxis(vp, 0, -20000);
+  SDL_JoystickSetVirtualAxis(vp, 1, 9000);
+  SDL_JoystickSetVirtualAxis(vp, 3, 12345);
+  SDL_JoystickSetVirtualAxis(vp, 5, 32767);  // right trigger pulled
+  frames_run = 2;
+  tecla();
+  struct Caso {
+    int32_t (*f)();
+    int n, esperado;
+  } mando[] = {
+      {bi_get_joy_button, 0, 1},   {bi_get_joy_button, 1, 0},      {bi_get_joy_button, 7, 1},
+      {bi_get_joy_button, 5, 1},   {bi_get_joy_button, 12, 1},     {bi_get_joy_button, 11, 0},
+      {bi_get_joy_position, 0, -200}, {bi_get_joy_position, 1, -327},  // d-pad up wins over the stick
+      {bi_get_joy_position, 2, 0},    {bi_get_joy_position, 3, 123},
+  };
+  for (const Caso &c : mando)
+    EXPECT_EQ(llama(c.f, {c.n}), c.esperado) << (c.f == bi_get_joy_button ? "button " : "axis ") << c.n;
+  SDL_JoystickSetVirtualButton(vp, 11, 0);  // d-pad released: the stick's y again
+  frames_run = 3;
+  tecla();
+  EXPECT_EQ(llama(bi_get_joy_position, {1}), 90);
+
+  // Unplugged: nothing stays held and the game has no joystick.
+  SDL_JoystickClose(vp);
+  SDL_JoystickDetachVirtual(pad);
+  frames_run = 4;
+  tecla();
+  EXPECT_EQ(mem[glob::joy_status], 0);
+  EXPECT_EQ(llama(bi_get_joy_button, {0}), 0);
+
+  // A plain joystick: buttons as numbered, hat 0 on axes 0 and 1.
+  const int stick = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 1);
+  ASSERT_GE(stick, 0) << SDL_GetError();
+  ASSERT_FALSE(SDL_IsGameController(stick));
+  SDL_Joystick *vj = SDL_JoystickOpen(stick);
+  ASSERT_NE(vj, nullptr);
+  frames_run = 5;
+  tecla();
+  SDL_JoystickSetVirtualButton(vj, 2, 1);
+  SDL_JoystickSetVirtualHat(vj, 0, SDL_HAT_LEFTDOWN);
+  SDL_JoystickSetVirtualAxis(vj, 1, -5000);
+  frames_run = 6;
+  tecla();
+  EXPECT_EQ(mem[glob::joy_status], 1);
+  EXPECT_EQ(llama(bi_get_joy_button, {2}), 1);
+  EXPECT_EQ(llama(bi_get_joy_position, {0}), -327);
+  EXPECT_EQ(llama(bi_get_joy_position, {1}), 327);
+  SDL_JoystickSetVirtualHat(vj, 0, SDL_HAT_CENTERED);
+  frames_run = 7;
+  tecla();
+  EXPECT_EQ(llama(bi_get_joy_position, {0}), 0);
+  EXPECT_EQ(llama(bi_get_joy_position, {1}), -50);
+
+  uint8_t botones[JOY_BOTONES];
+  int32_t ejes[JOY_EJES];
+  std::memcpy(botones, joy_botones, sizeof botones);
+  std::memcpy(ejes, joy_ejes, sizeof ejes);
+  const int32_t estado = mem[glob::joy_status];
+  std::string texto(static_cast<size_t>(std::ftell(grabacion)), '\0');
+  std::rewind(grabacion);
+  ASSERT_EQ(std::fread(texto.data(), 1, texto.size(), grabacion), texto.size());
+  std::fclose(grabacion);
+  grabacion = nullptr;
+  SDL_JoystickClose(vj);
+  SDL_JoystickDetachVirtual(stick);
+  plat_cierra();
+  for (const char *linea : {"2 joy-connect\n", "3 joy-button 0 down\n", "3 joy-button 7 down\n",
+                            "3 joy-button 12 down\n", "3 joy-axis 1 -32768\n", "4 joy-axis 1 9000\n",
+                            "5 joy-disconnect\n", "6 joy-connect\n", "7 joy-axis 0 -32768\n"})
+    EXPECT_NE(texto.find(linea), std::string::npos) << linea << "in\n" << texto;
+
+  // The same play from the script, headless.
+  prepara();
+  char err[128];
+  ASSERT_TRUE(lee_guion(texto.c_str(), guion, err, sizeof err)) << err;
+  kbdInit();
+  for (frames_run = 0; frames_run < 8; frames_run++) tecla();
+  EXPECT_EQ(std::memcmp(botones, joy_botones, sizeof botones), 0);
+  for (int e = 0; e < JOY_EJES; e++) EXPECT_EQ(ejes[e], joy_ejes[e]) << "axis " << e << " after\n" << texto;
+  EXPECT_EQ(mem[glob::joy_status], estado);
 }
 
 }  // namespace

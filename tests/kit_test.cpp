@@ -20,6 +20,7 @@
 #include "kit/disassembler.h"
 #include "kit/image.h"
 #include "kit/names.h"
+#include "kit/resfiles.h"
 #include "kit/world.h"
 
 namespace fs = std::filesystem;
@@ -241,6 +242,65 @@ TEST(Assembler, ReportsErrorsWithLineNumbers) {
                                                  << "\ngot:      " << r.errors[0];
     EXPECT_TRUE(r.image.empty());
   }
+}
+
+// One run reports every error of a file, each with its file and line: a
+// line that does not parse does not hide the names, layout or header errors
+// of the others, and what a broken line may have declared is not reported
+// again as unknown.
+TEST(Assembler, ReportsEveryErrorOfAFileInOneRun) {
+  struct Case {
+    const char *src;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"process main()\n  push 1 +\n  push nosuch\n  callbpop no_such\n  ret\nend\n",
+       {"t.s:2: expected a value", "t.s:3: unknown name 'nosuch'", "t.s:4: unknown built-in 'no_such'"}},
+      {"global table[\nprocess main()\n  push table\n  pushx\n  jmp nowhere\nend\n",
+       {"t.s:1: expected a value", "t.s:4: unknown instruction 'pushx'", "t.s:5: unknown name 'nowhere'"}},
+      {"process main(\n  ret\nend\n.format 2\n", {"t.s:1: expected a value", "t.s:4: .format must be 0 or 1"}},
+  };
+  for (const Case &c : cases) {
+    kit::AsmResult r = kit::assemble(c.src, "t.s");
+    EXPECT_TRUE(r.image.empty());
+    ASSERT_EQ(r.errors.size(), c.errors.size()) << c.src;
+    for (size_t i = 0; i < c.errors.size(); i++)
+      EXPECT_EQ(r.errors[i].rfind(c.errors[i], 0), 0u) << "source:\n" << c.src << "expected: " << c.errors[i]
+                                                       << "\ngot:      " << r.errors[i];
+  }
+}
+
+// `info` on a program image prints its header; on a directory it says so;
+// on a collection, each graphic's control points and the palette's CRC-32.
+TEST(Kit, InfoOnImagesDirectoriesAndCollections) {
+  const fs::path dir = fs::temp_directory_path() / "deraz_kit_info";
+  fs::create_directories(dir);
+  kit::AsmResult r = kit::assemble(".flags 0x200\n.format 1\n.maxprocs 12\nprocess main()\n  ret\nend\n", "t.s");
+  ASSERT_TRUE(r.ok()) << r.errors[0];
+  std::string err;
+  const std::string img = (dir / "t.img").string();
+  ASSERT_TRUE(kit::write_file(img, r.image, err)) << err;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(kit::cmd_info({img}), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  for (const char *linea : {"program image: ", "  format 1, flags 0x200 ignore-errors\n", "  at most 12 processes\n",
+                            "  44 public and 0 private local words a process\n"})
+    EXPECT_NE(out.find(linea), std::string::npos) << linea << " in\n" << out;
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(kit::cmd_info({dir.string()}), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("is a directory"), std::string::npos);
+
+  const std::string fpg = (dir / "t.fpg").string();
+  ASSERT_EQ(kit::cmd_fpg({std::string(DERAZ_TEST_DIR) + "/data/hero_fpg.txt", "-o", fpg}), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(kit::cmd_info({fpg}), 0);
+  const std::string col = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(col.find("palette crc32 00000000"), std::string::npos) << col;
+  EXPECT_NE(col.find("palette crc32 "), std::string::npos) << col;
+  EXPECT_NE(col.find("2 control points (8,6) (0,0)\n"), std::string::npos) << col;
+  EXPECT_NE(col.find("1 control point (-1,3)\n"), std::string::npos) << col;
+  fs::remove_all(dir);
 }
 
 // A program that uses every opcode, with control flow that reaches them all.

@@ -265,18 +265,38 @@ TEST_F(Res, ArchiveFilesAreHandedOutThroughTemporaryFiles) {
   EXPECT_STREQ(full, "fpg/hero.fpg");  // the archive step leaves the last disk path
   EXPECT_EQ(error_de([] { return carga_fnt("FONT.FNT"); }, &font), 0);
   EXPECT_EQ(error_de([] { return carga_fpg("missing.fpg"); }), 105);
-  std::string out = testing::internal::GetCapturedStdout();
+  const std::string salida = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(salida, "");  // standard output stays the game's users'
   EXPECT_EQ(slot, 0);
   EXPECT_EQ(font, 1);
-  EXPECT_NE(out.find("qorz open file: [HERO.FPG]\nloaded zip: "), std::string::npos) << out;
-  EXPECT_NE(out.find("Looking for HERO.FPG\nqorz open file: [fpg/hero.fpg]\nloaded zip: "), std::string::npos) << out;
-  EXPECT_NE(out.find("Looking for fpg/hero.fpg\nFOUND IT!\nRead "), std::string::npos) << out;
-  EXPECT_NE(out.find("zipptr "), std::string::npos);
   ASSERT_EQ(tmpcount, 2);
   std::string t = tmpnames[0];
   EXPECT_TRUE(fs::exists(t));
   closefiles();
   EXPECT_FALSE(fs::exists(t));
+  // The lookup's trace, on stderr with --diagnostics only.
+  for (bool diag : {true, false}) {
+    opt.diagnostics = diag;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    char nombre[] = "GFX\\HERO.FPG";
+    FILE *f = qor_open_file(nombre);
+    const std::string out = testing::internal::GetCapturedStderr();
+    const std::string salida_diag = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(salida_diag, "");
+    ASSERT_NE(f, nullptr) << out;
+    std::fclose(f);
+    closefiles();
+    if (!diag) {
+      EXPECT_EQ(out, "");
+      continue;
+    }
+    EXPECT_NE(out.find("qorz open file: [HERO.FPG]\nloaded zip: "), std::string::npos) << out;
+    EXPECT_NE(out.find("Looking for HERO.FPG\nqorz open file: [fpg/hero.fpg]\nloaded zip: "), std::string::npos) << out;
+    EXPECT_NE(out.find("Looking for fpg/hero.fpg\nFOUND IT!\nRead "), std::string::npos) << out;
+    EXPECT_NE(out.find("zipptr "), std::string::npos);
+  }
+  opt.diagnostics = true;  // as the fixture set it
   // An archive entry whose data does not match its check is refused.
   const std::string nombre = "font.fnt";
   auto at = std::search(z.begin(), z.end(), nombre.begin(), nombre.end());
@@ -284,8 +304,9 @@ TEST_F(Res, ArchiveFilesAreHandedOutThroughTemporaryFiles) {
   at[static_cast<long>(nombre.size()) + 20] ^= 0x55;
   escribe("data.qor", z);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(error_de([] { return carga_fnt("zz/font.fnt"); }), 114);
+  const int32_t error = error_de([] { return carga_fnt("zz/font.fnt"); });
   testing::internal::GetCapturedStdout();
+  EXPECT_EQ(error, 114);
 }
 
 // ------------------------------------------------------ the file table ---

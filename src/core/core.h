@@ -239,10 +239,15 @@ inline Options opt;
 // Load result codes of cargar_imagen.
 enum LoadResult { LOAD_OK = 0, LOAD_REJECT, LOAD_NOMEM };
 
+// Highest format number (header word 0 without its flag bits) this player
+// plays; every format from 0 up to it is accepted.
+constexpr uint32_t FORMATO_MAX = 1;
+
 // Reads a program image starting at `start` in f (whose readable end is
 // `file_end`), validates and inflates it into a freshly allocated mem.
-// Nothing is printed; the caller ends the process on failure.
+// Nothing is printed; on LOAD_REJECT `motivo_rechazo` says why.
 LoadResult cargar_imagen(FILE *f, long start, long file_end);
+inline char motivo_rechazo[96];  // why cargar_imagen refused the last image, in a few words
 
 // Copies up to 10 game arguments into mem (argc, argv words and strings).
 void copia_argumentos(int n, char **args);
@@ -253,6 +258,9 @@ void finalizacion();
 void busca_packfile();
 int deraz_main(int argc, char **argv);
 
+// No window could be opened and --headless was not given: says so on stderr,
+// with how to play without one, and ends with 26.
+[[noreturn]] void fin_sin_pantalla();
 // Fatal stop: restore the screen and keyboard, return to the start
 // directory and exit with code 26. `why` is printed with --diagnostics.
 [[noreturn]] void exer(int code, const char *why = nullptr);

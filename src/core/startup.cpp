@@ -3,6 +3,7 @@
 // way out of the process. Writes the start-up globals and the header state.
 #include <zlib.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,7 @@
 #include "video/video.h"
 
 #ifndef DERAZ_VERSION
-#define DERAZ_VERSION "0.1"
+#define DERAZ_VERSION "3.01"
 #endif
 
 static const char *const USAGE =
@@ -55,30 +56,40 @@ MemSizes calcula_tamanos(int32_t h3, int32_t h5, int32_t h6, int32_t h8) {
   return m;
 }
 
+// Refuses the image being loaded, noting why for the start-up message.
+static LoadResult rechaza(const char *fmt, unsigned v = 0) {
+  std::snprintf(motivo_rechazo, sizeof motivo_rechazo, fmt, v);
+  return LOAD_REJECT;
+}
+
 LoadResult cargar_imagen(FILE *f, long start, long file_end) {
   uint8_t stub[3];
-  if (start < 0 || file_end - start < 3) return LOAD_REJECT;
-  if (fseek(f, start, SEEK_SET) != 0 || fread(stub, 1, 3, f) != 3) return LOAD_REJECT;
+  motivo_rechazo[0] = 0;
+  if (start >= 0 && file_end == start) return rechaza("the file is empty");
+  if (start < 0 || file_end - start < 3) return rechaza("too short for a header");
+  if (fseek(f, start, SEEK_SET) != 0 || fread(stub, 1, 3, f) != 3) return rechaza("its first bytes cannot be read");
   long s;
   if (stub[2] == 0x6A)
     s = 602;
   else if (stub[2] == 0x90)
     s = 11984;
   else
-    return LOAD_REJECT;
-  if (file_end - start < s + 40) return LOAD_REJECT;
+    return rechaza("byte 2 is 0x%02X, not 0x6A or 0x90", stub[2]);
+  if (file_end - start < s + 40) return rechaza("too short for a header");
 
   uint8_t hb[40];
-  if (fseek(f, start + s, SEEK_SET) != 0 || fread(hb, 1, 40, f) != 40) return LOAD_REJECT;
+  if (fseek(f, start + s, SEEK_SET) != 0 || fread(hb, 1, 40, f) != 40) return rechaza("its header cannot be read");
   int32_t h[10];
   for (int i = 0; i < 10; i++) h[i] = static_cast<int32_t>(rd32(hb + 4 * i));
 
   MemSizes m = calcula_tamanos(h[3], h[5], h[6], h[8]);
-  if (!m.ok) return LOAD_REJECT;
+  if (!m.ok) return rechaza("its header's sizes are out of range");
   // The template must lie inside the image, and the inflated words must fit
   // below the first record.
-  if (h[2] < 0 || static_cast<int64_t>(h[2]) + h[6] > h[8]) return LOAD_REJECT;
-  if (h[9] < 0 || static_cast<int64_t>(h[9]) > (static_cast<int64_t>(h[8]) - 9) * 4) return LOAD_REJECT;
+  if (h[2] < 0 || static_cast<int64_t>(h[2]) + h[6] > h[8])
+    return rechaza("its local template lies outside the image");
+  if (h[9] < 0 || static_cast<int64_t>(h[9]) > (static_cast<int64_t>(h[8]) - 9) * 4)
+    return rechaza("its stream size does not fit the image");
 
   long zlen = file_end - (start + s + 40);
   std::vector<uint8_t> z;
@@ -87,7 +98,7 @@ LoadResult cargar_imagen(FILE *f, long start, long file_end) {
   } catch (...) {
     return LOAD_NOMEM;
   }
-  if (zlen > 0 && fread(z.data(), 1, z.size(), f) != z.size()) return LOAD_REJECT;
+  if (zlen > 0 && fread(z.data(), 1, z.size(), f) != z.size()) return rechaza("its program cannot be read");
 
   if (!mem_alloc(m.imem_max)) return LOAD_NOMEM;
   for (int i = 0; i < 10; i++) mem[i] = h[i];
@@ -97,7 +108,7 @@ LoadResult cargar_imagen(FILE *f, long start, long file_end) {
   int r = uncompress(reinterpret_cast<Bytef *>(mem + 9), &out, z.data(), static_cast<uLong>(z.size()));
   if (r != Z_OK || out != static_cast<uLongf>(h[9])) {
     mem_free();
-    return LOAD_REJECT;
+    return rechaza("its compressed program is damaged or not the size its header gives");
   }
   // Words 0..8 hold the header as read; the stream overwrote word 9 on.
   for (int i = 0; i < 9; i++) mem[i] = h[i];
@@ -108,9 +119,9 @@ LoadResult cargar_imagen(FILE *f, long start, long file_end) {
   if (flags & 0x200) ignore_errors = true, flags -= 0x200;
   if (flags & 0x400) demo = true, flags -= 0x400;
   mem[hdr::flags] = static_cast<int32_t>(flags);
-  if (flags > 1) {
+  if (flags > FORMATO_MAX) {
     mem_free();
-    return LOAD_REJECT;
+    return rechaza("format %u; this player plays formats 0 and 1", flags);
   }
   hdr_flags = static_cast<int32_t>(flags);
   return LOAD_OK;
@@ -361,7 +372,7 @@ static const Opcion opciones_jugador[] = {
      }},
     {"--trace", nullptr, "one line per built-in call on stderr",
      [](const char *, const char *) { return opt.trace = true; }},
-    {"--diagnostics", nullptr, "one line on stderr for each fatal end and runtime error",
+    {"--diagnostics", nullptr, "on stderr: fatal ends, runtime errors and the data-file search",
      [](const char *, const char *) { return opt.diagnostics = true; }},
     {"--switch-dispatch", nullptr, "run the interpreter through its plain switch",
      [](const char *, const char *) { return opt.switch_dispatch = true; }},
@@ -392,7 +403,7 @@ static void help() {
     std::snprintf(izq, sizeof izq, "%s%s%s", o.nombre, o.valor ? " " : "", o.valor ? o.valor : "");
     std::printf("  %-18s%s\n", izq, o.ayuda);
   }
-  std::printf("  --help, --version\n\n"
+  std::printf("  -h, --help\n  -V, --version\n\n"
               "Without an image the player runs the game appended to its own file.\n"
               "Every ending exits with code 26 except the game's own exit.\n");
 }
@@ -404,17 +415,17 @@ static int opciones(int argc, char **argv, int &salida) {
   for (; i < argc; i++) {
     const char *a = argv[i];
     if (std::strcmp(a, "--") == 0) return i + 1;
-    if (std::strncmp(a, "--", 2) != 0) return i;
-    if (!std::strcmp(a, "--help")) {
+    if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
       help();
       salida = 0;
       return -1;
     }
-    if (!std::strcmp(a, "--version")) {
-      std::printf("deraz " DERAZ_VERSION "\n");
+    if (!std::strcmp(a, "--version") || !std::strcmp(a, "-V")) {
+      std::printf("deraz " DERAZ_VERSION " (plays program images of formats 0 to %u)\n", FORMATO_MAX);
       salida = 0;
       return -1;
     }
+    if (std::strncmp(a, "--", 2) != 0) return i;
     const Opcion *o = nullptr;
     for (const Opcion &c : opciones_jugador)
       if (!std::strcmp(a, c.nombre)) o = &c;
@@ -440,6 +451,25 @@ static int opciones(int argc, char **argv, int &salida) {
   return i;
 }
 
+// Start-up refusals: one line on stderr naming the file and the reason, then
+// the usual end with 26.
+[[noreturn]] static void no_abre(const char *nombre, int err) {
+  std::fprintf(stderr, "deraz: cannot open %s: %s\n", nombre, std::strerror(err));
+  termina(26);
+}
+
+[[noreturn]] static void no_es_imagen(const char *nombre, const char *motivo) {
+  std::fprintf(stderr, "deraz: %s is not a program image (%s)\n", nombre, motivo);
+  termina(26);
+}
+
+void fin_sin_pantalla() {
+  std::fprintf(stderr,
+               "deraz: no display found (%s); use --headless to play without a window and sound\n",
+               *plat_error() ? plat_error() : "no window could be opened");
+  termina(26);
+}
+
 int deraz_main(int argc, char **argv) {
   int salida = 0;
   int first = opciones(argc, argv, salida);
@@ -451,8 +481,6 @@ int deraz_main(int argc, char **argv) {
   int gargc = static_cast<int>(args.size());
 
   plat_pon_entorno("SDL_VIDEO_WINDOW_POS", "center");
-  if (!plat_inicia(opt.headless) && opt.diagnostics)
-    std::fprintf(stderr, "deraz: no window: %s\n", plat_error());
 
   std::remove("DEBUGSRC.TXT");
   if (!plat_dir_actual(qorpath, sizeof qorpath)) qorpath[0] = 0;
@@ -479,21 +507,18 @@ int deraz_main(int argc, char **argv) {
   ireloj = 100.0 / 24;
   max_saltos = 0;
 
-  FILE *img = nullptr;
-  if (gargc == 1) {
-    plat_cambia_dir("resources");
-    img = std::fopen("EXEC.EXE", "rb");
-  } else if (a == 0) {
-    img = std::fopen(args[1], "rb");
-  }
-  if (a != 0) {
-    if (img) std::fclose(img);
-    img = f;
-  }
-  if (!img || !plat_es_fichero(a != 0 ? self.c_str() : gargc == 1 ? "EXEC.EXE" : args[1])) {
-    if (img) std::fclose(img);
-    if (opt.diagnostics) std::fprintf(stderr, "deraz: cannot open the program image\n");
-    termina(26);
+  // The image: the player's own file when it carries one, else the file named
+  // (resources/EXEC.EXE without arguments). Every refusal names the file.
+  FILE *img = f;
+  const char *nombre = a != 0 ? self.c_str() : gargc == 1 ? "resources/EXEC.EXE" : args[1];
+  // Without arguments the game starts in resources/, even when it is appended.
+  if (gargc == 1) plat_cambia_dir("resources");
+  if (a == 0) {
+    const char *ruta = gargc == 1 ? "EXEC.EXE" : args[1];
+    // A directory opens for reading on some systems; it is never an image.
+    if (plat_es_directorio(ruta)) no_abre(nombre, EISDIR);
+    img = std::fopen(ruta, "rb");
+    if (!img) no_abre(nombre, errno);
   }
   // The message texts come from the player's own file; text 91 is the
   // blinking demo text.
@@ -507,7 +532,7 @@ int deraz_main(int argc, char **argv) {
     int64_t span = static_cast<int64_t>(a) + b + 10;
     if (span > size) {
       std::fclose(img);
-      exer(26, "the trailer's lengths exceed the file");
+      no_es_imagen(nombre, "the trailer's lengths exceed the file");
     }
     start = static_cast<long>(size - span);
     end = start + static_cast<long>(a);
@@ -519,10 +544,16 @@ int deraz_main(int argc, char **argv) {
 
   LoadResult r = cargar_imagen(img, start, end);
   std::fclose(img);
-  if (r == LOAD_NOMEM) exer(1, "out of memory loading the image");
-  if (r != LOAD_OK) exer(26, "not a valid program image");
+  if (r == LOAD_NOMEM) {
+    std::fprintf(stderr, "deraz: not enough memory to load %s\n", nombre);
+    exer(1);
+  }
+  if (r != LOAD_OK) no_es_imagen(nombre, motivo_rechazo);
 
   copia_argumentos(gargc - 1, args.data() + 1);
+  // The host libraries start once the image is known good, so a refused file
+  // is reported the same with or without a display.
+  if (!plat_inicia(opt.headless)) fin_sin_pantalla();
   kbdInit();  // keyboard and joystick
 
   interprete();

@@ -2,6 +2,7 @@
 // window or from an input script) become the key table, shift_state, ascii,
 // scan_code, the mouse block and the joystick state; plus the key and
 // joystick built-ins and the --input / --record options.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +93,13 @@ void aplica_evento(const PlatEvento &ev) {
     case EV_JOY_EJE:
       if (ev.a >= 0 && ev.a < JOY_EJES) joy_ejes[ev.a] = ev.b < -32768 ? -32768 : ev.b > 32767 ? 32767 : ev.b;
       break;
+    case EV_JOY_CONECTA:
+      // Plugged in: the game has a joystick again. Unplugged: nothing stays held.
+      std::memset(joy_botones, 0, sizeof joy_botones);
+      std::memset(joy_ejes, 0, sizeof joy_ejes);
+      joy_abierto = ev.a != 0;
+      mem[glob::joy_status] = ev.a != 0;
+      break;
     default:
       break;
   }
@@ -137,9 +145,15 @@ void mueve_puntero() {
 void kbdInit() {
   std::memset(kbdFLAGS, 0, sizeof kbdFLAGS);
   bloq_mayus = bloq_num = false;
-  bool hay = plat_abre_joystick();
+  std::memset(joy_botones, 0, sizeof joy_botones);
+  std::memset(joy_ejes, 0, sizeof joy_ejes);
+  const bool enchufado = plat_abre_joystick();
+  // A recorded play notes the device found at start-up, so that its replay
+  // has one from the first frame too.
+  if (enchufado && grabacion) escribe_evento(grabacion, 1, {EV_JOY_CONECTA, 1, 0, 0});
+  bool hay = enchufado;
   for (const EventoGuion &g : guion)
-    if (g.ev.tipo == EV_JOY_BOTON || g.ev.tipo == EV_JOY_EJE) hay = true;
+    if (g.ev.tipo == EV_JOY_BOTON || g.ev.tipo == EV_JOY_EJE || g.ev.tipo == EV_JOY_CONECTA) hay = true;
   joy_abierto = hay;
   mem[glob::joy_status] = hay ? 1 : 0;
 }
@@ -190,6 +204,7 @@ void escribe_evento(FILE *f, long frame, const PlatEvento &ev) {
     case EV_BOTON: std::fprintf(f, "%ld button %d %s\n", frame, ev.a, ev.b ? "down" : "up"); break;
     case EV_JOY_BOTON: std::fprintf(f, "%ld joy-button %d %s\n", frame, ev.a, ev.b ? "down" : "up"); break;
     case EV_JOY_EJE: std::fprintf(f, "%ld joy-axis %d %d\n", frame, ev.a, ev.b); break;
+    case EV_JOY_CONECTA: std::fprintf(f, "%ld %s\n", frame, ev.a ? "joy-connect" : "joy-disconnect"); break;
     default: break;
   }
 }
@@ -242,6 +257,8 @@ bool lee_guion(const char *texto, std::vector<EventoGuion> &out, char *err, size
     };
     if (op == "quit" && n == 2) {
       ev.tipo = EV_CERRAR;
+    } else if ((op == "joy-connect" || op == "joy-disconnect") && n == 2) {
+      ev.tipo = EV_JOY_CONECTA, ev.a = op == "joy-connect";
     } else if (op == "down" && (n == 3 || n == 4)) {
       ev.tipo = EV_TECLA, ev.b = 1;
       if (!entero(t[2], 0, 127, ev.a)) return falla("a scan code from 0 to 127");
@@ -285,10 +302,14 @@ bool opcion_input(const char *opcion, const char *nombre) {
     if (grabacion) std::fclose(grabacion);
     grabacion = std::fopen(nombre, "w");
     if (!grabacion) {
-      std::fprintf(stderr, "deraz: cannot write %s\n", nombre);
+      std::fprintf(stderr, "deraz: cannot write %s: %s\n", nombre, std::strerror(errno));
       return false;
     }
     return true;
+  }
+  if (plat_es_directorio(nombre)) {
+    std::fprintf(stderr, "deraz: %s needs a file; %s is a directory\n", opcion, nombre);
+    return false;
   }
   FILE *f = std::fopen(nombre, "rb");
   std::string texto;
@@ -299,8 +320,12 @@ bool opcion_input(const char *opcion, const char *nombre) {
     std::fclose(f);
   }
   char err[128];
-  if (!f || texto.find('\0') != std::string::npos) {
-    std::fprintf(stderr, "deraz: cannot read %s\n", nombre);
+  if (!f) {
+    std::fprintf(stderr, "deraz: cannot read %s: %s\n", nombre, std::strerror(errno));
+    return false;
+  }
+  if (texto.find('\0') != std::string::npos) {
+    std::fprintf(stderr, "deraz: %s is not an input script (it holds NUL bytes)\n", nombre);
     return false;
   }
   if (!lee_guion(texto.c_str(), guion, err, sizeof err)) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/mandos.h"
 #include "platform/platform.h"
 
 
@@ -22,7 +23,6 @@ static int tex_an, tex_al;         // size of the texture (the game picture)
 static uint32_t colores[256];      // palette as ARGB8888
 static uint32_t *pixeles;          // converted frame, tex_an * tex_al
 static int vsync_actual = -1;      // last vsync state sent to the renderer
-static SDL_Joystick *qorjoy;
 
 static void cierra_sdl_video() {
   if (textura) SDL_DestroyTexture(textura);
@@ -43,8 +43,18 @@ bool plat_inicia(bool headless) {
   if (headless) return true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     std::snprintf(error_sdl, sizeof error_sdl, "%s", SDL_GetError());
+    sin_pantalla = true;
+    return false;
+  }
+  // Without a display SDL falls back to a driver whose windows nobody sees;
+  // that is a display only when it was asked for by name.
+  const char *driver = SDL_GetCurrentVideoDriver();
+  const char *pedido = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !(pedido && *pedido)) {
+    std::snprintf(error_sdl, sizeof error_sdl, "SDL could only start its %s video driver", driver);
+    SDL_Quit();
     sin_pantalla = true;
     return false;
   }
@@ -54,8 +64,7 @@ bool plat_inicia(bool headless) {
 void plat_cierra() {
   plat_cierra_audio();
   if (sin_pantalla) return;
-  if (qorjoy) SDL_JoystickClose(qorjoy);
-  qorjoy = nullptr;
+  mando_cierra();
   cierra_sdl_video();
   SDL_Quit();
   sin_pantalla = true;
@@ -106,12 +115,16 @@ bool plat_abre_pantalla(int w, int h) {
   if (!ventana) {
     Uint32 fl = SDL_WINDOW_RESIZABLE;
     if (plat_ventana.completa) fl |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    ventana = SDL_CreateWindow("DERAZ 3.01", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * s,
-                               vh * s, fl);
-    if (!ventana) return false;
+    ventana = SDL_CreateWindow("DERAZ " DERAZ_VERSION, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               w * s, vh * s, fl);
+    if (!ventana) {
+      std::snprintf(error_sdl, sizeof error_sdl, "%s", SDL_GetError());
+      return false;
+    }
     render = SDL_CreateRenderer(ventana, -1, 0);
     if (!render) render = SDL_CreateRenderer(ventana, -1, SDL_RENDERER_SOFTWARE);
     if (!render) {
+      std::snprintf(error_sdl, sizeof error_sdl, "%s", SDL_GetError());
       cierra_sdl_video();
       return false;
     }
@@ -128,6 +141,7 @@ bool plat_abre_pantalla(int w, int h) {
     pixeles = new uint32_t[static_cast<size_t>(w) * h]();
     tex_an = w, tex_al = h;
     if (!textura) {
+      std::snprintf(error_sdl, sizeof error_sdl, "%s", SDL_GetError());
       cierra_sdl_video();
       return false;
     }
@@ -302,6 +316,7 @@ static bool repite(PlatEvento &ev) {
 
 bool plat_evento(PlatEvento &ev) {
   if (sin_pantalla) return false;
+  if (mando_pendiente(ev)) return true;
   SDL_Event s;
   while (SDL_PollEvent(&s)) {
     switch (s.type) {
@@ -350,18 +365,12 @@ bool plat_evento(PlatEvento &ev) {
         if (s.button.button < 1 || s.button.button > 3) break;
         ev = {EV_BOTON, s.button.button, s.type == SDL_MOUSEBUTTONDOWN, 0};
         return true;
-      case SDL_JOYBUTTONDOWN:
-      case SDL_JOYBUTTONUP:
-        ev = {EV_JOY_BOTON, s.jbutton.button, s.type == SDL_JOYBUTTONDOWN, 0};
-        return true;
-      case SDL_JOYAXISMOTION:
-        ev = {EV_JOY_EJE, s.jaxis.axis, s.jaxis.value, 0};
-        return true;
       case SDL_WINDOWEVENT:
         // Keys released while the window had no focus send no key-up.
         if (s.window.event == SDL_WINDOWEVENT_FOCUS_LOST) repeticion.activa = false;
         break;
       default:
+        if (mando_evento(s, ev)) return true;  // joysticks and game controllers
         break;
     }
   }
@@ -378,10 +387,4 @@ void plat_mueve_raton(int x, int y) {
   int py = r.y + (2 * y + 1) * r.h / (2 * tex_al);
   if (ow > 0 && oh > 0) px = px * ww / ow, py = py * wh / oh;
   SDL_WarpMouseInWindow(ventana, px, py);
-}
-
-bool plat_abre_joystick() {
-  if (sin_pantalla || SDL_NumJoysticks() < 1) return false;
-  qorjoy = SDL_JoystickOpen(0);
-  return qorjoy != nullptr;
 }

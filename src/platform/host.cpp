@@ -51,4 +51,9 @@ bool plat_es_fichero(const char *path) {
   return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool plat_es_directorio(const char *path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void plat_pon_entorno(const char *name, const char *value) { setenv(name, value, 1); }

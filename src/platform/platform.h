@@ -28,6 +28,7 @@ std::string plat_ejecutable();
 // Names of the entries of the working directory, in directory order.
 std::vector<std::string> plat_lista_dir(const char *dir);
 bool plat_es_fichero(const char *path);
+bool plat_es_directorio(const char *path);
 void plat_pon_entorno(const char *name, const char *value);
 
 // ---------------------------------------------------------------- screen ---
@@ -70,6 +71,7 @@ enum PlatTipo : int {
   EV_BOTON,        // a = button 1..3, b = 1 down / 0 up
   EV_JOY_BOTON,    // a = button, b = 1 down / 0 up
   EV_JOY_EJE,      // a = axis, b = value -32768..32767
+  EV_JOY_CONECTA,  // a = 1 a joystick or game controller was plugged in, 0 the one read was unplugged
 };
 struct PlatEvento {
   int tipo;
@@ -79,7 +81,8 @@ struct PlatEvento {
 bool plat_evento(PlatEvento &ev);
 // Moves the system pointer to game pixel (x, y).
 void plat_mueve_raton(int x, int y);
-// Opens the first joystick; true when there is one.
+// Opens the first joystick or game controller; true when there is one. Later
+// devices are opened when plugged in while none is (EV_JOY_CONECTA).
 bool plat_abre_joystick();
 bool plat_crea_dir(const char *path);
 

@@ -3,6 +3,8 @@
 // Writes full, packptr, zip, zipptr, tmpnames, tmpcount and the packfile directory.
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <minizip/unzip.h>
@@ -42,6 +44,16 @@ int32_t busca_entrada(const char *name) {
       return i;
   }
   return -1;
+}
+
+// The archive lookup's trace lines: debugging output, so on stderr and only
+// with --diagnostics; standard output stays the game's users'.
+[[gnu::format(printf, 1, 2)]] void traza(const char *fmt, ...) {
+  if (!opt.diagnostics) return;
+  va_list ap;
+  va_start(ap, fmt);
+  std::vfprintf(stderr, fmt, ap);
+  va_end(ap);
 }
 
 void pon_full(const std::string &s) { std::snprintf(full, sizeof full, "%s", s.c_str()); }
@@ -144,7 +156,7 @@ FILE *memz_open_file(const char *name) {
   int32_t len = qorz_open_file((N + E).c_str());
   if (len <= 0) len = qorz_open_file(minusculas((X.empty() ? "" : X + "/") + N + E).c_str());
   if (len <= 0) return nullptr;
-  std::printf("zipptr %x, len: %d\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(zipptr)), len);
+  traza("zipptr %x, len: %d\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(zipptr)), len);
   return qor_fmemopen(zipptr, len);
 }
 
@@ -153,14 +165,14 @@ int32_t qorz_open_file(const char *name) {
     unzClose(zip);
     zip = nullptr;
   }
-  std::printf("qorz open file: [%s]\n", name);
+  traza("qorz open file: [%s]\n", name);
   const char *archivo = datastartpos != 0 ? exebin : "data.qor";
   zip = unzOpen(archivo);
-  std::printf("loaded zip: %x %s %d\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(zip)), exebin,
-              static_cast<int>(datastartpos));
+  traza("loaded zip: %x %s %d\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(zip)), exebin,
+        static_cast<int>(datastartpos));
   if (!zip) return 0;
   int32_t leidos = 0;
-  std::printf("Looking for %s\n", name);
+  traza("Looking for %s\n", name);
   unz_file_info info;
   if (unzGoToFirstFile(zip) == UNZ_OK && unzLocateFile(zip, name, 2) == UNZ_OK &&
       unzOpenCurrentFile(zip) == UNZ_OK) {
@@ -169,9 +181,9 @@ int32_t qorz_open_file(const char *name) {
       std::free(zipptr);
       zipptr = static_cast<uint8_t *>(std::malloc(info.uncompressed_size));
       if (zipptr) {
-        std::printf("FOUND IT!\n");
+        traza("FOUND IT!\n");
         int n = unzReadCurrentFile(zip, zipptr, static_cast<unsigned>(info.uncompressed_size));
-        std::printf("Read %d of %d byte\n", n, static_cast<int>(info.uncompressed_size));
+        traza("Read %d of %d byte\n", n, static_cast<int>(info.uncompressed_size));
         // An entry whose data is shorter than stated or fails its check is refused.
         if (n == static_cast<int>(info.uncompressed_size) && unzCloseCurrentFile(zip) == UNZ_OK) leidos = n;
       }

@@ -62,7 +62,7 @@ static void pinta_splash(uint32_t *px) {
   };
   for (int x = 20; x < 300; x++) px[132 * 320 + x] = 0xF0A030;
   texto("DERAZ", 64, 8, 0xFFD040, 0x401000);
-  texto("3.01", 142, 2, 0xE0E0FF, 0x101030);
+  texto(DERAZ_VERSION, 142, 2, 0xE0E0FF, 0x101030);  // as the window title and --version
   texto("press a key", 178, 1, 0x8080C0, 0x000010);
 }
 
@@ -87,7 +87,11 @@ void svmode() {
   prepara_texto_demo(demo);
   const bool habia = plat_hay_pantalla();
   plat_ventana.completa = fsmode != 0;
-  if (!plat_abre_pantalla(vga_an, vga_al)) return;
+  if (!plat_abre_pantalla(vga_an, vga_al)) {
+    // No first window: a game nobody can see is not played.
+    if (!habia && !opt.headless) fin_sin_pantalla();
+    return;
+  }
   if (!habia && !sin_splash) {
     splashtime = SPLASH_MS;
     oldticks = plat_ms();

@@ -85,7 +85,12 @@ bool opcion_shot(const char *v) {
   char *fin = nullptr;
   long n = std::strtol(v, &fin, 10);
   if (fin == v || *fin != ':' || !fin[1] || n < 1 || std::strlen(fin + 1) >= sizeof shots[0].file) {
-    std::fprintf(stderr, "deraz: --shot needs FRAME:FILE (frames count from 1)\n");
+    std::fprintf(stderr, "deraz: --shot needs FRAME:FILE.png or FRAME:FILE.pcx (frames count from 1)\n");
+    return false;
+  }
+  // The format follows the name; any other name would hold bytes it does not promise.
+  if (!acaba_en(fin + 1, ".png") && !acaba_en(fin + 1, ".pcx")) {
+    std::fprintf(stderr, "deraz: --shot writes .png or .pcx files, not %s\n", fin + 1);
     return false;
   }
   if (nshots == MAX_SHOTS) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "core/core.h"
 #include "core/opcodes.h"
@@ -359,6 +360,7 @@ struct Stmt {
   ExprP addr;                 // Init
   int32_t at = 0;             // address given by the layout
   std::vector<bool> param_local;  // Proc: the parameter is bound with BINDLOC
+  bool fallido = false;       // its line has an error: neither laid out nor emitted
 };
 
 enum class S { Label, Process, Function, Global, String, Local, Private };
@@ -418,6 +420,10 @@ class Assembler {
   void put(int64_t addr, int32_t v, int line);
 
   void error(int line, const std::string &msg);
+  // Names written on a line that has an error: a declaration among them may
+  // be lost, so their being unknown elsewhere is not reported again.
+  void anota_dudosos(std::string_view linea);
+  std::set<std::string> dudosos_;
   const Symbol *lookup(const std::string &name, int scope) const;
 
   std::string_view src_;
@@ -462,6 +468,21 @@ std::string Assembler::donde(int line) const {
 
 void Assembler::error(int line, const std::string &msg) {
   if (errors_.size() < MAX_ERRORS) errors_.emplace_back(line, msg);
+}
+
+void Assembler::anota_dudosos(std::string_view linea) {
+  auto letra = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+  for (size_t i = 0; i < linea.size() && linea[i] != ';';) {
+    if (linea[i] == '"') {  // a string literal names nothing
+      size_t fin = linea.find('"', i + 1);
+      i = fin == std::string_view::npos ? linea.size() : fin + 1;
+      continue;
+    }
+    size_t j = i;
+    while (j < linea.size() && letra(linea[j])) j++;
+    if (j > i) dudosos_.emplace(linea.substr(i, j - i));
+    i = j > i ? j : i + 1;
+  }
 }
 
 Stmt &Assembler::add(K kind, int line) {
@@ -788,6 +809,7 @@ void Assembler::layout() {
   int64_t at = glob::first_free;
   for (Stmt &s : stmts_) {
     s.at = static_cast<int32_t>(at);
+    if (s.fallido) continue;
     switch (s.kind) {
       case K::Label: names_[s.name].value = s.at; break;
       case K::Instr: at += 1 + static_cast<int64_t>(s.values.size()); break;
@@ -914,7 +936,7 @@ std::optional<Resolved> Assembler::resolve(const Expr &e, int scope, int line) {
     }
     return Resolved{l->offset, R::Local};
   }
-  error(line, "unknown name '" + e.name + "'");
+  if (!dudosos_.count(e.name)) error(line, "unknown name '" + e.name + "'");
   return std::nullopt;
 }
 
@@ -986,6 +1008,7 @@ void Assembler::emit() {
   init_set_.assign(glob::first_free, false);
 
   for (const Stmt &s : stmts_) {
+    if (s.fallido) continue;
     int64_t at = s.at;
     auto put_values = [&](const std::vector<Value> &vs) {
       for (const Value &v : vs) put(at++, value_of(v, s.scope, s.line).value_or(0), s.line);
@@ -1001,7 +1024,7 @@ void Assembler::emit() {
             break;
           }
           if (!lookup(name, s.scope)) {
-            error(s.line, "unknown built-in '" + name + "'");
+            if (!dudosos_.count(name)) error(s.line, "unknown built-in '" + name + "'");
             break;
           }
         }
@@ -1068,7 +1091,7 @@ void Assembler::emit() {
   if (!raw) {
     for (int32_t k = 0; k < loc::count; k++) words_[template_at_ + k] = predefined_local_initial(k);
     for (const Stmt &s : stmts_) {
-      if (s.kind != K::Local) continue;
+      if (s.kind != K::Local || s.fallido) continue;
       int32_t at = template_at_ + names_[s.name].value;
       for (const Value &v : s.values) put(at++, value_of(v, -1, s.line).value_or(0), s.line);
     }
@@ -1084,16 +1107,20 @@ void Assembler::emit() {
 
 AsmResult Assembler::run() {
   AsmResult res;
-  int line = 0;
+  int line = 0, ultima = 1;  // ultima: the last line with something on it
   size_t pos = 0;
   while (pos <= src_.size()) {
     size_t nl = src_.find('\n', pos);
     if (nl == std::string_view::npos) nl = src_.size();
     line++;
+    const size_t antes = stmts_.size();
+    if (src_.substr(pos, nl - pos).find_first_not_of(" \t\r") != std::string_view::npos) ultima = line;
     try {
       parse_line(src_.substr(pos, nl - pos), line);
     } catch (const ParseError &e) {
       error(line, e.msg);
+      for (size_t k = antes; k < stmts_.size(); k++) stmts_[k].fallido = true;
+      anota_dudosos(src_.substr(pos, nl - pos));
     }
     pos = nl + 1;
   }
@@ -1106,15 +1133,20 @@ AsmResult Assembler::run() {
     error(stream_.line, ".stream needs .header");
   }
 
-  if (errors_.empty()) layout();
-  bool laid_out = errors_.empty();
+  // What parsed is laid out and emitted even after errors, so that one run
+  // reports every error of the file; the image is written only without any.
+  const size_t de_lectura = errors_.size();
+  layout();
+  bool laid_out = errors_.size() == de_lectura;
   if (laid_out) emit();
 
   Image img;
   if (laid_out) {
     int32_t *h = img.h;
     if (raw) {
-      for (int i = 0; i < HEADER_WORDS; i++) h[i] = eval(*header_[i], -1, header_line_).value_or(0);
+      // A .header line with an error may hold fewer words than it should.
+      for (int i = 0; i < HEADER_WORDS; i++)
+        h[i] = static_cast<size_t>(i) < header_.size() ? eval(*header_[i], -1, header_line_).value_or(0) : 0;
     } else {
       int32_t format = setting(format_, 0), flags = setting(flags_, 0);
       if (format != 0 && format != 1) error(format_.line, ".format must be 0 or 1");
@@ -1126,7 +1158,8 @@ AsmResult Assembler::run() {
                  m && (m->kind == S::Process || m->kind == S::Function || m->kind == S::Label)) {
         h[1] = m->value;
       } else {
-        error(1, "no main process: declare 'process main' or give .start");
+        // Found missing at the end of the file: reported after its other errors.
+        if (!dudosos_.count("main")) error(ultima, "no main process: declare 'process main' or give .start");
       }
       h[2] = template_at_;
       h[3] = setting(maxprocs_, 0);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace kit {
 
@@ -106,6 +107,11 @@ std::span<const uint8_t> locate_image(std::span<const uint8_t> bytes) {
 }
 
 bool read_file(const std::string &path, std::vector<uint8_t> &out, std::string &err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    err = path + ": is a directory, not a file";
+    return false;
+  }
   FILE *f = std::fopen(path.c_str(), "rb");
   if (!f) {
     err = path + ": " + std::strerror(errno);
@@ -115,10 +121,11 @@ bool read_file(const std::string &path, std::vector<uint8_t> &out, std::string &
   uint8_t buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+  const int que = errno;
   bool bad = std::ferror(f);
   std::fclose(f);
   if (bad) {
-    err = path + ": read error";
+    err = path + ": " + std::strerror(que);
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"
 #include "kit/assembler.h"
 #include "kit/bundle.h"
 #include "kit/disassembler.h"
@@ -40,7 +41,7 @@ const Command commands[] = {
     {"extract", "FILE -o DIR", "PNG images and a manifest from any PAL, FPG, MAP, FNT or PCX", kit::cmd_extract},
     {"pack", "DIR -o FILE --image IMAGE", "packfile of DIR's files bound to a program image", kit::cmd_pack},
     {"wld", "WORLD.txt -o FILE.wld", "mode-8 world from a text description (docs/mode8.md)", kit::cmd_wld},
-    {"info", "FILE", "what a resource file, packfile or world holds", kit::cmd_info},
+    {"info", "FILE", "what a resource file, packfile, world, program image or bundled game holds", kit::cmd_info},
     {"messages", "SOURCE.txt [--plain] (-o FILE | --append PLAYER)",
      "message-text block (scrambled unless --plain), written or appended to a player", kit::cmd_messages},
     {"wav", "HZ:MS... -o FILE.wav [--rate R] [--bits 8|16] [--stereo] [--wave sine|square|noise] [--volume P] [--fade]",
@@ -57,7 +58,7 @@ const Command commands[] = {
 };
 
 void help(FILE *f) {
-  std::fprintf(f, "usage: deraz-kit COMMAND [ARGS...]\n\ncommands:\n");
+  std::fprintf(f, "usage: deraz-kit COMMAND [ARGS...]   (-h, --help; -V, --version)\n\ncommands:\n");
   for (const Command &c : commands) std::fprintf(f, "  %s %s\n      %s\n", c.name, c.usage, c.what);
 }
 
@@ -67,6 +68,11 @@ int main(int argc, char **argv) {
   if (argc < 2) {
     help(stderr);
     return 2;
+  }
+  if (!std::strcmp(argv[1], "--version") || !std::strcmp(argv[1], "-V")) {
+    std::printf("deraz-kit " DERAZ_VERSION " (program images of formats 0 to %u, for deraz " DERAZ_VERSION ")\n",
+                FORMATO_MAX);
+    return 0;
   }
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
     help(stdout);

@@ -684,6 +684,33 @@ int cmd_pack(const std::vector<std::string> &a) {
   return 0;
 }
 
+namespace {
+
+// A program image's header in words: format, flags, sizes.
+void info_imagen(const Image &img, size_t file_size, std::span<const uint8_t> sp) {
+  const int32_t *h = img.h;
+  const uint32_t flags = static_cast<uint32_t>(h[0]) & (0x80 | 0x200 | 0x400);
+  const uint32_t formato = static_cast<uint32_t>(h[0]) - flags;
+  if (sp.size() == file_size)
+    std::printf("program image: %zu bytes, stub %zu bytes\n", file_size, img.stub.size());
+  else
+    std::printf("bundled game: %zu bytes, program image of %zu bytes, stub %zu bytes\n", file_size, sp.size(),
+                img.stub.size());
+  std::printf("  format %u%s, flags 0x%03x%s%s%s\n", formato, formato > 1 ? " (the player plays 0 and 1)" : "",
+              flags, flags & 0x80 ? " trace" : "", flags & 0x200 ? " ignore-errors" : "",
+              flags & 0x400 ? " demo" : "");
+  std::printf("  main process at word %d, local template at word %d\n", h[1], h[2]);
+  if (h[3] > 0)
+    std::printf("  at most %d processes\n", h[3]);
+  else
+    std::printf("  process count sized by the player (header word 3 = %d)\n", h[3]);
+  std::printf("  %d public and %d private local words a process\n", h[6], h[5]);
+  std::printf("  code and data fill words 0..%d; the stream inflates to %d bytes\n", h[8] - 1, h[9]);
+  std::printf("  header words 4 and 7: %d %d\n", h[4], h[7]);
+}
+
+}  // namespace
+
 int cmd_info(const std::vector<std::string> &a) {
   if (a.size() != 1) return std::fprintf(stderr, "usage: deraz-kit info FILE\n"), 2;
   std::vector<uint8_t> bytes;
@@ -707,11 +734,23 @@ int cmd_info(const std::vector<std::string> &a) {
     return 0;
   }
   ResFile r;
-  if (!decode(bytes, r, err)) return fail(a[0] + ": " + err);
-  std::printf("%s: %zu bytes, palette checksum %08x\n", r.kind.c_str(), bytes.size(),
-              static_cast<uint32_t>(crc_paleta(r.palette.data())));
+  if (!decode(bytes, r, err)) {
+    // Not a resource: a program image, alone or at the end of a bundled game.
+    const std::span<const uint8_t> sp = locate_image(bytes);
+    Image img;
+    std::string err_img;
+    if (!read_image(sp, img, err_img))
+      return fail(a[0] + ": not a packfile, program image, PAL, FPG, MAP, FNT or PCX file");
+    info_imagen(img, bytes.size(), sp);
+    return 0;
+  }
+  // The palette's CRC-32 tells palettes apart (the player's own palette
+  // checksum only sees the last 31 bytes).
+  std::printf("%s: %zu bytes, palette crc32 %08lx\n", r.kind.c_str(), bytes.size(),
+              crc32(0L, r.palette.data(), static_cast<uInt>(r.palette.size())));
   for (const Graphic &gr : r.graphs) {
-    std::printf("  graph %d: %dx%d, %zu points", gr.code, gr.width, gr.height, gr.points.size());
+    std::printf("  graph %d: %dx%d, %zu control point%s", gr.code, gr.width, gr.height, gr.points.size(),
+                gr.points.size() == 1 ? "" : "s");
     for (auto [x, y] : gr.points) std::printf(" (%d,%d)", x, y);
     std::printf("\n");
   }
