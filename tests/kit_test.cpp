@@ -21,6 +21,7 @@
 #include "kit/image.h"
 #include "kit/names.h"
 #include "kit/resfiles.h"
+#include "kit/world.h"
 
 namespace fs = std::filesystem;
 
@@ -543,6 +544,70 @@ TEST(Bundle, TrailerPointsAtTheImageAndTheArchive) {
             1)
       << "a file that is not an image is refused";
   fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldBuilder, TextMakesTheWorldAndTheFileReadsBack) {
+  const std::string text =
+      "title two rooms  # a comment\n"
+      "sky 5\n"
+      "point 0 0\npoint 100 0\npoint 100 100\npoint 0 100\npoint 200 0\npoint 200 100\n"
+      "sector 0 64 2 3 1\nsector 8 56 2 0 4 2\n"
+      "loop 0 0 1 0 0 0 0 1 2 3\n"
+      "loop 1 7 1 9 0 3 1 4 5 2\n"
+      "paint 1 2 7 4 9 1 5\n"
+      "flag 9 50 60\n";
+  kit::World w;
+  std::string err;
+  ASSERT_TRUE(kit::parse_world(text, w, err)) << err;
+  EXPECT_EQ(w.title, "two rooms");
+  ASSERT_EQ(w.walls.size(), 7u);  // the shared edge is one two-sided wall
+  int dos_caras = 0;
+  for (const kit::WldWall &m : w.walls)
+    if (m.back >= 0) {
+      dos_caras++;
+      EXPECT_EQ(m.front, 0);
+      EXPECT_EQ(m.back, 1);
+      EXPECT_EQ(m.type, 1);
+      EXPECT_EQ(m.tex[1], 4);
+      EXPECT_EQ(m.light, 5);
+    }
+  EXPECT_EQ(dos_caras, 1);
+  // The first loop goes clockwise as the game sees it: its first wall runs east.
+  EXPECT_EQ(w.walls[0].p1, 0);
+  EXPECT_EQ(w.walls[0].p2, 1);
+  std::vector<uint8_t> bytes = kit::encode_wld(w);
+  EXPECT_EQ(bytes.size(), 24u + 6 * 16 + 2 * 36 + 7 * 44 + 12 + 68);
+  kit::World r;
+  ASSERT_TRUE(kit::decode_wld(bytes, r, err)) << err;
+  EXPECT_EQ(r.title, w.title);
+  EXPECT_EQ(r.sky, 5);
+  ASSERT_EQ(r.walls.size(), w.walls.size());
+  for (size_t i = 0; i < w.walls.size(); i++) {
+    EXPECT_EQ(r.walls[i].p1, w.walls[i].p1);
+    EXPECT_EQ(r.walls[i].back, w.walls[i].back);
+    EXPECT_EQ(r.walls[i].tex[2], w.walls[i].tex[2]);
+  }
+  EXPECT_EQ(r.sectors[1].type, 2);
+  EXPECT_EQ(r.sectors[1].light, 4);
+  EXPECT_EQ(r.flags[0].number, 9);
+  EXPECT_EQ(r.flags[0].y, 60);
+}
+
+TEST(WorldBuilder, RefusesBadDescriptions) {
+  const char *malos[] = {"loop 0 0 1 0 0 0 0 1 2\n",            // no sector yet
+                         "sector 0 64 2 3 1\nloop 0 0 1 0 0 0 0 1 2\n",  // no points
+                         "point 1\n", "wall 0 0 0 0 0 0 0 0 0\n", "frobnicate 3\n", "point 1 x\n",
+                         "point 0 0\npoint 1 1\nsector 0 1 0 0 0\npaint 0 1 0 0 0 0 0\n"};
+  for (const char *t : malos) {
+    kit::World w;
+    std::string err;
+    EXPECT_FALSE(kit::parse_world(t, w, err)) << t;
+    EXPECT_FALSE(err.empty());
+  }
 }
 
 }  // namespace

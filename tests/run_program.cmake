@@ -4,3 +4,8 @@ execute_process(COMMAND ${PLAYER} ${OPTIONS} ${IMAGE} ${GAME}
 if(NOT rc STREQUAL EXPECT)
   message(FATAL_ERROR "${IMAGE}: expected exit ${EXPECT}, got ${rc}\nstdout:\n${out}\nstderr:\n${err}")
 endif()
+# With -DQUIET=1 anything on the standard error (a runtime error reported by
+# --diagnostics, say) is a failure too.
+if(QUIET AND NOT err STREQUAL "")
+  message(FATAL_ERROR "${IMAGE}: unexpected output on stderr:\n${err}")
+endif()

@@ -121,26 +121,26 @@
   H(78, set_color, 4, "video/palette.cpp") \
   N(79, net_join_game, 4, "none") \
   N(80, net_get_games, 0, "none") \
-  N(81, stop_mode8, 1, "mode8/world.cpp") \
+  H(81, stop_mode8, 1, "mode8/world.cpp") \
   H(82, x_advance, 2, "builtins/math.cpp") \
   H(83, char, 1, "builtins/strings.cpp") \
   H(84, path_find, 8, "collision/path.cpp") \
   H(85, path_line, 5, "collision/path.cpp") \
   H(86, path_free, 5, "collision/path.cpp") \
   H(87, new_map, 5, "resources/graphic_files.cpp") \
-  N(88, load_wld, 2, "mode8/world.cpp") \
-  N(89, start_mode8, 3, "mode8/world.cpp") \
-  N(90, go_to_flag, 1, "mode8/world.cpp") \
-  N(91, set_sector_height, 3, "mode8/world.cpp") \
-  N(92, get_sector_height, 3, "mode8/world.cpp") \
-  N(93, set_point_m8, 3, "mode8/world.cpp") \
-  N(94, get_point_m8, 3, "mode8/world.cpp") \
-  N(95, set_fog, 2, "mode8/world.cpp") \
-  N(96, set_sector_texture, 4, "mode8/world.cpp") \
-  N(97, get_sector_texture, 4, "mode8/world.cpp") \
-  N(98, set_wall_texture, 3, "mode8/world.cpp") \
-  N(99, get_wall_texture, 3, "mode8/world.cpp") \
-  N(100, set_env_color, 3, "mode8/world.cpp") \
+  H(88, load_wld, 2, "mode8/world.cpp") \
+  H(89, start_mode8, 3, "mode8/world.cpp") \
+  H(90, go_to_flag, 1, "mode8/world.cpp") \
+  H(91, set_sector_height, 3, "mode8/world.cpp") \
+  H(92, get_sector_height, 3, "mode8/world.cpp") \
+  H(93, set_point_m8, 3, "mode8/world.cpp") \
+  H(94, get_point_m8, 3, "mode8/world.cpp") \
+  H(95, set_fog, 2, "mode8/world.cpp") \
+  H(96, set_sector_texture, 4, "mode8/world.cpp") \
+  H(97, get_sector_texture, 4, "mode8/world.cpp") \
+  H(98, set_wall_texture, 3, "mode8/world.cpp") \
+  H(99, get_wall_texture, 3, "mode8/world.cpp") \
+  H(100, set_env_color, 3, "mode8/world.cpp") \
   H(101, strcpy, 2, "builtins/strings.cpp") \
   H(102, strcat, 2, "builtins/strings.cpp") \
   H(103, strlen, 1, "builtins/strings.cpp") \

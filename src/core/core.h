@@ -103,6 +103,7 @@ constexpr int32_t flags = 0,      // format version and flag bits
     max_procesos = 3,             // simultaneous processes to size memory for, 0 automatic
     locals_priv = 5,              // private locals per record
     locals_pub = 6,               // public locals per record (predefined included)
+    wld_base = 7,                 // base address of load_wld's file name
     imem = 8,                     // first free word after the image's data
     inflated = 9;                 // words of the inflated image
 constexpr int32_t words = 10;

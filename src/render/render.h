@@ -246,3 +246,36 @@ void recorre_cuadro(const Cuadro &q, int64_t y0, int64_t y1, F &&linea) {
     }
   }
 }
+
+// ------------------------------------------------------- mode-8 spans ---
+
+// One screen column of a mode-8 wall, object or background: n pixels from
+// dst downward (pitch bytes apart), the texel row moving from v by dv (16.16).
+struct M8Columna {
+  uint8_t *dst;
+  int32_t pitch, n;
+  const uint8_t *src;    // texel column (walls, background) or graphic column (objects)
+  uint32_t v, dv;        // 16.16 texel row; the background reads it signed
+  uint32_t mascara;      // walls: row mask; background: last row; objects: unused
+  int32_t paso_src;      // objects: bytes between texel rows (graphic width)
+  const uint8_t *tabla;  // fade level (not used by the translucent spans)
+};
+// One row of floor or ceiling: n pixels from dst rightward, the texture
+// position (u, v) moving by (du, dv) per pixel (16.16 texels, wrapping).
+struct M8Fila {
+  uint8_t *dst;
+  int32_t n;
+  const uint8_t *src;    // column-major texture, alto texels a column
+  int32_t alto;
+  uint32_t mascara_u, mascara_v;
+  uint32_t u, v, du, dv;
+  const uint8_t *tabla;
+};
+void DrawWSpan(const M8Columna &s);       // wall column, wrapping rows
+void DrawMaskWSpan(const M8Columna &s);   // wall column, texel 0 transparent
+void DrawTransWSpan(const M8Columna &s);  // wall column through the translucency table
+void DrawOSpan(const M8Columna &s);       // object column, every texel
+void DrawMaskOSpan(const M8Columna &s);   // object column, texel 0 transparent
+void DrawTransOSpan(const M8Columna &s);  // object column through the translucency table
+void DrawBackCol(const M8Columna &s);     // background column, rows clamped to the picture
+void DrawFSpan(const M8Fila &s);          // floor or ceiling row

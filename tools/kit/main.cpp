@@ -14,6 +14,7 @@
 #include "kit/media.h"
 #include "kit/names.h"
 #include "kit/resfiles.h"
+#include "kit/world.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ const Command commands[] = {
     {"pcx", "IMAGE.png|MANIFEST.txt -o FILE.pcx [--palette P]", "8-bit PCX picture", kit::cmd_pcx},
     {"extract", "FILE -o DIR", "PNG images and a manifest from any PAL, FPG, MAP, FNT or PCX", kit::cmd_extract},
     {"pack", "DIR -o FILE --image IMAGE", "packfile of DIR's files bound to a program image", kit::cmd_pack},
-    {"info", "FILE", "what a resource file, packfile, program image or bundled game holds", kit::cmd_info},
+    {"wld", "WORLD.txt -o FILE.wld", "mode-8 world from a text description (docs/mode8.md)", kit::cmd_wld},
+    {"info", "FILE", "what a resource file, packfile, world, program image or bundled game holds", kit::cmd_info},
     {"messages", "SOURCE.txt [--plain] (-o FILE | --append PLAYER)",
      "message-text block (scrambled unless --plain), written or appended to a player", kit::cmd_messages},
     {"wav", "HZ:MS... -o FILE.wav [--rate R] [--bits 8|16] [--stereo] [--wave sine|square|noise] [--volume P] [--fade]",

@@ -1,6 +1,7 @@
 // Resource files for deraz-kit: encoding, decoding, PNG extraction, the
 // manifest, packfiles and the command front ends.
 #include "kit/resfiles.h"
+#include "kit/world.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -724,6 +725,12 @@ int cmd_info(const std::vector<std::string> &a) {
       std::printf("  %-15.15s offset %u packed %u length %u\n", e[0] ? reinterpret_cast<const char *>(e) : "(deleted)",
                   get_le32(e + 16), get_le32(e + 20), get_le32(e + 24));
     }
+    return 0;
+  }
+  if (bytes.size() >= 3 && std::memcmp(bytes.data(), "wld", 3) == 0) {
+    World w;
+    if (!decode_wld(bytes, w, err)) return fail(a[0] + ": " + err);
+    print_world(w);
     return 0;
   }
   ResFile r;
