@@ -28,7 +28,7 @@ struct ToneSpec {
 // Interleaved samples as 16-bit values (8-bit output scales them down).
 std::vector<int16_t> tone_samples(const ToneSpec &s);
 std::vector<uint8_t> make_wav(const ToneSpec &s);
-// Raw 8-bit unsigned samples (the rate is the spec's, normally 11025).
+// Raw 8-bit unsigned samples (the rate the caller gives, normally 11025).
 std::vector<uint8_t> make_pcm(const ToneSpec &s);
 // A four-channel "M.K." module playing `notes` ("C-2", "A#1", "---" rest),
 // each for `rows` rows at `speed` ticks a row, with an octave-lower echo.
