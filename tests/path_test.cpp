@@ -149,6 +149,19 @@ TEST_F(Path, OpenMapGivesTheDestinationAlone) {
   }
 }
 
+// The waypoint buffer may be a game memory block (malloc), like any range
+// of the game's memory, but not run past the block's end.
+TEST_F(Path, BufferInAGameBlock) {
+  mapa(1, {".....", ".....", ".....", ".....", "....."});
+  en(5, 5);
+  const int32_t bloque = llama(bi_malloc, {4});
+  ASSERT_GT(bloque, imem_max);
+  EXPECT_EQ(llama(bi_path_find, {GREEDY, FICHERO, 1, 10, 47, 43, bloque, 2}), 1);
+  EXPECT_EQ(mem[bloque], 47);
+  EXPECT_EQ(mem[bloque + 1], 43);
+  EXPECT_EQ(error_de([&] { llama(bi_path_find, {GREEDY, FICHERO, 1, 10, 47, 43, bloque, 64}); }), 122);
+}
+
 // A wall goal moves to the free neighbour the start's side picks first, the
 // destination to the middle of that cell's side facing the old one.
 TEST_F(Path, WalledGoalMovesToTheFacingSide) {

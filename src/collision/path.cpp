@@ -3,6 +3,7 @@
 // Writes the search state of collision.h, the caller's waypoint buffer, and
 // the start cell of the obstacle graphic, made walkable only while a search runs.
 #include "core/builtin_decls.h"
+#include "builtins/builtins.h"
 #include "collision/collision.h"
 
 #include <algorithm>
@@ -170,12 +171,9 @@ bool prepara_mapa(int32_t file, int32_t graph, int32_t t) {
 // A world point on the map.
 bool en_mapa(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < an * tile && y < al * tile; }
 
-// The waypoint buffer must lie in the game's words: its first word and the
-// word just past its end both within 1..imem_max.
-bool buffer_valido(int32_t buffer, int32_t len) {
-  const int64_t fin_buffer = int64_t{buffer} + len;
-  return buffer > 0 && buffer <= imem_max && fin_buffer > 0 && fin_buffer <= imem_max;
-}
+// The waypoint buffer must be game memory: its first word and the word just
+// past its end both in the game's words, or both in one game block.
+bool buffer_valido(int32_t buffer, int32_t len) { return buffer > 0 && rango_juego(buffer, len); }
 
 // The caller's position as path_line and path_find take it (no resolution).
 int32_t proceso_x() { return mem[id + loc::x]; }
