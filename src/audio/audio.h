@@ -116,7 +116,3 @@ inline Flc flc;
 // Closes the animation, if any, and frees its buffer.
 void EndFli();
 
-// The game's string or character `s` as a file name in buf (bounded by the
-// end of game memory and by the buffer). Back-slashes become slashes, in the
-// game's own string too, as the file lookup does.
-void nombre_juego(int32_t s, char (&buf)[1100]);

@@ -8,6 +8,7 @@
 #include "audio/audio.h"
 #include "core/builtin_decls.h"
 #include "core/core.h"
+#include "resources/resources.h"
 #include "video/video.h"
 
 namespace {

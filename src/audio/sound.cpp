@@ -9,26 +9,10 @@
 #include "audio/audio.h"
 #include "core/builtin_decls.h"
 #include "core/core.h"
+#include "resources/resources.h"
 #include "platform/platform.h"
 
 // ---------------------------------------------------------------- tables ---
-
-void nombre_juego(int32_t s, char (&buf)[1100]) {
-  if (static_cast<uint32_t>(s) < 256) {
-    buf[0] = static_cast<char>(s);
-    buf[1] = 0;
-    return;
-  }
-  buf[0] = 0;
-  if (static_cast<uint32_t>(s) >= mem_words) return;
-  const char *t = reinterpret_cast<const char *>(memb) + static_cast<size_t>(s) * 4;
-  const size_t max = (static_cast<size_t>(mem_words) - static_cast<uint32_t>(s)) * 4;
-  const size_t n = strnlen(t, std::min(max, sizeof buf - 1));
-  std::memcpy(buf, t, n);
-  buf[n] = 0;
-  for (size_t i = 0; i < n; i++)
-    if (buf[i] == '\\') buf[i] = '/', memb[static_cast<size_t>(s) * 4 + i] = '/';
-}
 
 void libera_sonidos() {
   for (int32_t n = 0; n < MAX_SONIDOS; n++) UnloadSound(n);

@@ -8,12 +8,7 @@
 #include "core/core.h"
 #include "resources/resources.h"
 
-namespace {
-
-// Copies the game's file name (or one character) into buf, bounded by the
-// end of game memory and by the buffer. As the file lookup does, back-slashes
-// become slashes in the game's own string too.
-void nombre(int32_t s, char (&buf)[1100]) {
+void nombre_juego(int32_t s, char (&buf)[1100]) {
   if (static_cast<uint32_t>(s) < 256) {
     buf[0] = static_cast<char>(s);
     buf[1] = 0;
@@ -31,6 +26,8 @@ void nombre(int32_t s, char (&buf)[1100]) {
     if (buf[i] == '\\') buf[i] = '/', memb[static_cast<size_t>(s) * 4 + i] = '/';
 }
 
+namespace {
+
 // Runs a loader and moves the turn's deadline later by the time it took when
 // it succeeded; a failed load leaves 0.
 template <class F>
@@ -47,25 +44,25 @@ int32_t cronometra(F carga) {
 
 int32_t bi_load_pal() {
   char n[1100];
-  nombre(arg(0), n);
+  nombre_juego(arg(0), n);
   return carga_pal(n);
 }
 
 int32_t bi_load_fpg() {
   char n[1100];
-  nombre(arg(0), n);
+  nombre_juego(arg(0), n);
   return cronometra([&] { return carga_fpg(n); });
 }
 
 int32_t bi_load_fnt() {
   char n[1100];
-  nombre(arg(0), n);
+  nombre_juego(arg(0), n);
   return cronometra([&] { return carga_fnt(n); });
 }
 
 int32_t bi_load_map() {
   char n[1100];
-  nombre(arg(0), n);
+  nombre_juego(arg(0), n);
   return cronometra([&] { return carga_map(n); });
 }
 
@@ -88,19 +85,19 @@ int32_t bi_new_map() {
 
 int32_t bi_save_pcx() {
   char n[1100];
-  nombre(arg(2), n);
+  nombre_juego(arg(2), n);
   return cronometra([&] { return graba_grafico(arg(0), arg(1), n, true) == 1 ? 1 : -1; });
 }
 
 int32_t bi_save_map() {
   char n[1100];
-  nombre(arg(2), n);
+  nombre_juego(arg(2), n);
   return cronometra([&] { return graba_grafico(arg(0), arg(1), n, false) == 1 ? 1 : -1; });
 }
 
 int32_t bi_load_screen() {
   char n[1100];
-  nombre(arg(0), n);
+  nombre_juego(arg(0), n);
   int32_t code = carga_map(n);
   if (code < 0) return 0;
   put_screen_fondo(0, code);
@@ -111,6 +108,6 @@ int32_t bi_load_screen() {
 int32_t bi_force_pal() {
   if (arg(0) == 0) return fuerza_paleta(nullptr);
   char n[1100];
-  nombre(arg(0), n);
+  nombre_juego(arg(0), n);
   return fuerza_paleta(n);
 }

@@ -252,3 +252,8 @@ enum class Cambio {
 Cambio cifra_datos(bool codifica, const uint8_t *in, size_t len, const char *key, std::string &out);
 // Compression (with signature and length) or expansion of a whole file.
 Cambio comprime_datos(bool comprime, const uint8_t *in, size_t len, std::string &out);
+
+// The game's string or character `s` as a file name in buf, bounded by the end
+// of its area (game memory or a block) and by the buffer. Back-slashes become
+// slashes, in the game's own string too, as the file lookup does.
+void nombre_juego(int32_t s, char (&buf)[1100]);
