@@ -61,14 +61,6 @@ bool cierra(FlujoSeguro &s) {
   return ok;
 }
 
-std::string mayusculas(std::string s) {
-  for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string minusculas(std::string s) {
-  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Path or mask of a directory built-in: back-slashes read as slashes (the
 // game's string is left as it is).

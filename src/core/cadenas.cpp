@@ -2,6 +2,7 @@
 // opcodes' operations (concatenation, trimming and padding, comparison) with
 // the four rotating temporary buffers; bounded views of strings for the
 // built-ins. Writes the strings it is given and nstring.
+#include <cctype>
 #include <cstring>
 
 #include "core/core.h"
@@ -176,4 +177,13 @@ bool destino_de(int32_t d, DestinoJuego &out) {
   out.p = memb + static_cast<size_t>(d) * 4;
   out.cap = c < cabe ? c : cabe;
   return true;
+}
+
+std::string mayusculas(std::string s) {
+  for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string minusculas(std::string s) {
+  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }

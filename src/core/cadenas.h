@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int32_t STR_SCRATCH = 4096;  // longest text a helper reads at once
 
@@ -66,3 +67,8 @@ struct DestinoJuego {
 // False when d is not a string variable (no header mark, or no header word
 // in the same area as the text).
 bool destino_de(int32_t d, DestinoJuego &out);
+
+// A host-side name in capitals or in small letters (the file-name variants
+// the file lookup and fopen try).
+std::string mayusculas(std::string s);
+std::string minusculas(std::string s);

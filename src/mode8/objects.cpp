@@ -81,7 +81,7 @@ void graficos(M8Objeto &o, int32_t p) {
     mem[p + loc::flags] &= ~1;
     bool espejo = false;
     if (code < 0) {
-      code = -code;
+      code = static_cast<int32_t>(0u - static_cast<uint32_t>(code));  // -2147483648 stays unfound
       espejo = true;
       mem[p + loc::flags] |= 1;
     }

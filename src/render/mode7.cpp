@@ -290,14 +290,9 @@ int32_t bi_start_mode7() {
   bloque(n)[m7_f::horizon] = arg(5);
   if (im7[n].on) para_m7(n);
   im7[n] = IM7{};
-  if (reg < 0 || reg >= MAX_REGIONS) return e(108), 0;
+  if (const int32_t err = error_ventana(reg, file, graph, fuera)) return e(err), 0;
   const Region &r = region[reg];
   const int64_t an = int64_t{r.x1} - r.x0, al = int64_t{r.y1} - r.y0;
-  if (an <= 0 || al <= 0 || an > INT32_MAX / 2 || al > INT32_MAX / 2) return e(146), 0;
-  if (file < 0 || file >= MAX_FILES) return e(109), 0;
-  const int32_t tope = file == 0 ? 2000 : 1000;
-  if (graph < 0 || graph >= tope || fuera < 0 || fuera >= tope) return e(110), 0;
-  if (!g[file].grf) return e(111), 0;
   Sprite s0, s1;
   const uint8_t *r0 = graph > 0 ? g[file].grf[graph] : nullptr;
   const uint8_t *r1 = fuera > 0 ? g[file].grf[fuera] : nullptr;

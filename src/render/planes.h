@@ -65,6 +65,10 @@ void init_sin_cos();  // start-up
 
 // ------------------------------------------------------------ scroll ---
 
+// The checks a window's start shares, in their order: region (108), its size
+// (146), file (109), the two graphic codes (110), the file loaded (111).
+// 0 when all pass, else the error number.
+int32_t error_ventana(int32_t reg, int32_t file, int32_t graph, int32_t otro);
 bool scroll_activo(int n);       // window n (0..9) is started
 int32_t scroll_z(int n);         // its depth
 void pinta_scroll(int n);        // camera logic, both planes, its own sprites

@@ -377,6 +377,18 @@ void pinta_sprites_scroll() {
   ventana_scroll.activa = false;
 }
 
+int32_t error_ventana(int32_t reg, int32_t file, int32_t graph, int32_t otro) {
+  if (reg < 0 || reg >= MAX_REGIONS) return 108;
+  const Region &r = region[reg];
+  const int64_t an = int64_t{r.x1} - r.x0, al = int64_t{r.y1} - r.y0;
+  if (an <= 0 || al <= 0 || an > INT32_MAX / 2 || al > INT32_MAX / 2) return 146;
+  if (file < 0 || file >= MAX_FILES) return 109;
+  const int32_t tope = file == 0 ? 2000 : 1000;
+  if (graph < 0 || graph >= tope || otro < 0 || otro >= tope) return 110;
+  if (!g[file].grf) return 111;
+  return 0;
+}
+
 bool scroll_activo(int n) { return n >= 0 && n < MAX_VENTANAS && iscroll[n].on != 0; }
 int32_t scroll_z(int n) { return bloque(n)[scroll_f::z]; }
 
@@ -471,14 +483,9 @@ int32_t bi_start_scroll() {
   if (n < 0 || n >= MAX_VENTANAS) return e(107), 0;
   IScroll &s = iscroll[n];
   if (s.on) para_scroll(n);
-  if (reg < 0 || reg >= MAX_REGIONS) return e(108), 0;
+  if (const int32_t err = error_ventana(reg, file, graph, back)) return e(err), 0;
   const Region &r = region[reg];
   const int64_t an = int64_t{r.x1} - r.x0, al = int64_t{r.y1} - r.y0;
-  if (an <= 0 || al <= 0 || an > INT32_MAX / 2 || al > INT32_MAX / 2) return e(146), 0;
-  if (file < 0 || file >= MAX_FILES) return e(109), 0;
-  const int32_t tope = file == 0 ? 2000 : 1000;
-  if (graph < 0 || graph >= tope || back < 0 || back >= tope) return e(110), 0;
-  if (!g[file].grf) return e(111), 0;
   Sprite sf, sb;
   const uint8_t *rf = grafico_valido(file, graph, sf), *rb = grafico_valido(file, back, sb);
   if (!rf && !rb) return e(112), 0;

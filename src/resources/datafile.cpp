@@ -10,6 +10,7 @@
 #include <minizip/unzip.h>
 #include <zlib.h>
 
+#include "core/cadenas.h"
 #include "core/core.h"
 #include "platform/paths.h"
 #include "resources/resources.h"
@@ -23,14 +24,6 @@ void barras(char *s) {
     if (*s == '\\') *s = '/';
 }
 
-std::string mayusculas(std::string s) {
-  for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string minusculas(std::string s) {
-  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Index of the directory entry for `name`, -1 none.
 int32_t busca_entrada(const char *name) {
