@@ -334,6 +334,119 @@ TEST_F(Render, ClippedPaintingIsTheVisiblePartOfTheWholePainting) {
   EXPECT_EQ(casos, 240);
 }
 
+// The painting rule restated plainly, one target pixel at a time: where each
+// pixel of an unscaled, scaled or rotated graphic takes its texel from, for
+// the randomized comparison below. `toca` marks the pixels an opaque texel
+// lands on.
+struct Referencia {
+  std::vector<uint8_t> &buf;
+  std::vector<uint8_t> toca;
+  int32_t cx0, cy0, cx1, cy1;
+  bool translucido;
+  void pon(int64_t x, int64_t y, uint8_t c) {
+    if (!c || x < cx0 || x >= cx1 || y < cy0 || y >= cy1) return;
+    uint8_t &d = buf[y * AN + x];
+    d = translucido ? tabla_ghost[c * 256 + d] : c;
+    toca[y * AN + x] = 1;
+  }
+  void pinta(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32_t size) {
+    const bool eh = s.flags & FLAG_ESPEJO_H, ev = s.flags & FLAG_ESPEJO_V;
+    if (angle != 0) {
+      const Cuadro q = cuadro_rotado(s, x, y, angle, size);
+      recorre_cuadro(q, cy0, cy1 - 1, [&](int64_t fy, int64_t xL, int64_t uL, int64_t vL, int64_t xR,
+                                          int64_t uR, int64_t vR) {
+        const int64_t xl = fix_int(xL), n = fix_int(xR) - xl;
+        if (n <= 0) return;
+        for (int64_t i = 0; i <= n; i++)
+          if (xl + i >= cx0 && xl + i < cx1)
+            pon(xl + i, fy, s.pixels[fix_int(vL + i * ((vR - vL) / n)) * s.w + fix_int(uL + i * ((uR - uL) / n))]);
+      });
+    } else if (size != 100) {
+      int64_t x0, y0, x1, y1;
+      caja_escalada(s, x, y, size, x0, y0, x1, y1);
+      const int64_t dw = x1 - x0 + 1, dh = y1 - y0 + 1;
+      if (dw <= 0 || dh <= 0) return;
+      const int64_t sx = s.w * ESC_ONE / dw, sy = s.h * ESC_ONE / dh;
+      for (int64_t j = std::max<int64_t>(0, cy0 - y0); j < dh && y0 + j < cy1; j++)
+        for (int64_t i = std::max<int64_t>(0, cx0 - x0); i < dw && x0 + i < cx1; i++) {
+          const int64_t u = eh ? s.w * ESC_ONE - 1 - i * sx : i * sx;
+          const int64_t v = ev ? s.h * ESC_ONE - 1 - j * sy : j * sy;
+          pon(x0 + i, y0 + j, s.pixels[esc_int(v) * s.w + esc_int(u)]);
+        }
+    } else {
+      const int64_t x0 = x - int64_t{eh ? s.w - 1 - s.cx : s.cx}, y0 = y - int64_t{ev ? s.h - 1 - s.cy : s.cy};
+      for (int32_t j = 0; j < s.h; j++)
+        for (int32_t i = 0; i < s.w; i++)
+          pon(x0 + i, y0 + j, s.pixels[(ev ? s.h - 1 - j : j) * s.w + (eh ? s.w - 1 - i : i)]);
+    }
+  }
+};
+
+// Many random graphics (sizes, hot spots, holes), sizes, angles (quarter
+// turns, negative ones), mirrors, translucency, positions across every edge
+// and clip regions: put_sprite paints exactly what the plain rule paints, the
+// testing twins hit exactly where it puts an opaque texel, and the whole run
+// paints the pictures it painted when this test was written.
+TEST_F(Render, RandomGraphicsPaintAsThePlainRuleSays) {
+  uint32_t r = 2024;
+  auto azar = [&](uint32_t n) {
+    r = r * 1103515245u + 12345u;
+    return static_cast<int32_t>((r >> 8) % n);
+  };
+  region[1].x0 = azar(60);
+  region[1].x1 = 140 + azar(60);
+  region[1].y0 = azar(50);
+  region[1].y1 = 110 + azar(50);
+  std::vector<uint8_t> esperado, mascara(AN * AL);
+  uint64_t huella = 1469598103934665603u;
+  for (int caso = 0; caso < 600; caso++) {
+    const int32_t w = 1 + azar(caso % 5 ? 40 : 3), h = 1 + azar(caso % 7 ? 40 : 3);
+    const int32_t hueco = azar(4);  // 0: no holes; else about hueco/4 of the texels transparent
+    std::vector<std::pair<int, int>> centro;
+    if (azar(2)) centro.push_back({azar(w), azar(h)});
+    grafico(1, w, h, [&](int, int) { return static_cast<uint8_t>(azar(4) < hueco ? 0 : 1 + azar(255)); },
+            centro);
+    int32_t angle = 0;
+    switch (azar(4)) {
+      case 0: angle = (azar(9) - 4) * 90000; break;
+      case 1: angle = azar(720001) - 360000; break;
+      case 2: angle = azar(2001) - 1000; break;
+    }
+    const int32_t size = azar(3) ? 100 : azar(401);
+    const int32_t flags = azar(8);
+    const int32_t reg = azar(3) ? -1 : 1;
+    const int32_t x = azar(AN + 80) - 40, y = azar(AL + 80) - 40;
+    for (size_t i = 0; i < pantalla.size(); i++) pantalla[i] = static_cast<uint8_t>(i * 7 + caso);
+    Sprite s;
+    ASSERT_TRUE(lee_sprite(codigos[FICHERO][1], flags, s));
+    esperado = pantalla;
+    Referencia ref{esperado, std::vector<uint8_t>(AN * AL), 0, 0, AN, AL, (flags & FLAG_TRANSLUCIDO) != 0};
+    if (reg == 1) {
+      ref.cx0 = region[1].x0, ref.cy0 = region[1].y0, ref.cx1 = region[1].x1, ref.cy1 = region[1].y1;
+    }
+    ref.pinta(s, x, y, angle, size);
+    put_sprite(FICHERO, 1, x, y, angle, size, flags, reg, pantalla.data(), AN, AL);
+    const std::string que = "case " + std::to_string(caso) + ": " + std::to_string(w) + "x" +
+                            std::to_string(h) + " angle " + std::to_string(angle) + " size " +
+                            std::to_string(size) + " flags " + std::to_string(flags) + " region " +
+                            std::to_string(reg) + " at " + std::to_string(x) + "," + std::to_string(y);
+    ASSERT_EQ(pantalla, esperado) << que;
+    for (uint8_t c : pantalla) huella = (huella ^ c) * 1099511628211u;
+
+    // The testing twin over a mask with one set byte.
+    const int32_t mx = azar(AN), my = azar(AL);
+    std::fill(mascara.begin(), mascara.end(), 0);
+    mascara[my * AN + mx] = 1;
+    DestinoTemporal destino(mascara.data(), AN, AL);
+    clipx0 = ref.cx0, clipy0 = ref.cy0, clipx1 = ref.cx1, clipy1 = ref.cy1;
+    const bool choca = angle != 0   ? test_rotado(s, cuadro_rotado(s, x, y, angle, size))
+                       : size != 100 ? test_escalado(s, x, y, size)
+                                     : test_sin_escala(s, x, y);
+    ASSERT_EQ(choca, ref.toca[my * AN + mx] != 0) << que << " mask at " << mx << "," << my;
+  }
+  EXPECT_EQ(huella, 3895927231214891063u);
+}
+
 TEST_F(Render, HugeSizesAndFarPositionsCostOnlyTheirVisiblePart) {
   grafico(1, 16, 16, patron);
   const auto t0 = std::chrono::steady_clock::now();
