@@ -4,6 +4,7 @@
 // put_sprite lasts), the clip rectangle, the painted box, the processes'
 // boxes, executed marks and angle-table choices, and the mouse pointer box.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -64,7 +65,10 @@ bool translucido(const Sprite &s) { return (s.flags & FLAG_TRANSLUCIDO) && ghost
 // the same code and differ only here. An action returns true to end the walk.
 struct Opaco {  // a non-zero texel replaces the byte
   bool operator()(uint8_t &d, uint8_t c) const {
-    if (c) d = c;
+    // Written every time, unchanged under a transparent texel: a select
+    // instead of a branch that mispredicts at every edge of a shape.
+    const uint8_t guarda = static_cast<uint8_t>(-static_cast<int>(c == 0));
+    d = static_cast<uint8_t>(c | (d & guarda));
     return false;
   }
 };
@@ -82,23 +86,42 @@ struct Prueba {  // the target is a collision mask: an opaque texel on a set byt
 
 using v16 = uint8_t __attribute__((vector_size(16)));
 
+constexpr int32_t TROZO = 256;  // columns of a scaled graphic walked as one strip
+
+using v8 = uint8_t __attribute__((vector_size(8)));
+
+// The opaque action on one block of texels: a transparent texel keeps its
+// byte through the mask. Laying a block twice leaves what laying it once
+// leaves, so blocks may overlap.
+template <class V>
+void bloque_opaco(uint8_t *d, const uint8_t *s) {
+  V c, b;
+  std::memcpy(&c, s, sizeof c);
+  std::memcpy(&b, d, sizeof b);
+  b = (b & reinterpret_cast<V>(c == 0)) | c;
+  std::memcpy(d, &b, sizeof b);
+}
+
 // One row of n bytes from d; s points at the texel of the first byte and is
 // read backward when mirrored.
 template <bool ESPEJO, class A>
-bool fila(uint8_t *d, const uint8_t *s, int32_t n, A a) {
-  int32_t i = 0;
+[[gnu::always_inline]] inline bool fila(uint8_t *d, const uint8_t *s, int32_t n, A a) {
   if constexpr (!ESPEJO && std::is_same_v<A, Opaco>) {
-    // The opaque action sixteen texels at a time: a transparent texel keeps
-    // its byte through the mask.
-    for (; i + 16 <= n; i += 16) {
-      v16 c, b;
-      std::memcpy(&c, s + i, 16);
-      std::memcpy(&b, d + i, 16);
-      b = (b & reinterpret_cast<v16>(c == 0)) | c;
-      std::memcpy(d + i, &b, 16);
+    // Sixteen texels at a time, the last block overlapping the one before;
+    // rows under sixteen in one or two blocks of eight.
+    if (n >= 16) {
+      int32_t i = 0;
+      for (; i + 16 <= n; i += 16) bloque_opaco<v16>(d + i, s + i);
+      if (i < n) bloque_opaco<v16>(d + n - 16, s + n - 16);
+      return false;
+    }
+    if (n >= 8) {
+      bloque_opaco<v8>(d, s);
+      bloque_opaco<v8>(d + n - 8, s + n - 8);
+      return false;
     }
   }
-  for (; i < n; i++)
+  for (int32_t i = 0; i < n; i++)
     if (a(d[i], ESPEJO ? s[-i] : s[i])) return true;
   return false;
 }
@@ -170,6 +193,58 @@ bool sin_escala(const Sprite &s, int32_t x, int32_t y, A a) {
   return false;
 }
 
+// ------------------------------------------------- gathered texel blocks --
+
+// The scaled and rotated walkers gather their texels sixteen at a time into
+// a register (a row of bytes stored one by one and read back whole would
+// stall), then lay the block as the action asks.
+using v4u = uint32_t __attribute__((vector_size(16)));
+using v2q = uint64_t __attribute__((vector_size(16)));
+static_assert(std::endian::native == std::endian::little, "texels are packed low byte first");
+
+// Sixteen texels c laid on d[0..15]; true ends the walk.
+template <class A>
+bool dieciseis(uint8_t *d, v16 c, A a) {
+  if constexpr (std::is_same_v<A, Opaco>) {
+    v16 b;
+    std::memcpy(&b, d, sizeof b);
+    b = (b & reinterpret_cast<v16>(c == 0)) | c;
+    std::memcpy(d, &b, sizeof b);
+  } else {
+    for (int j = 0; j < 16; j++)
+      if (a(d[j], c[j])) return true;
+  }
+  return false;
+}
+
+// Sixteen texels t(0..15) packed low byte first.
+template <class T>
+[[gnu::always_inline]] inline v16 empaqueta(T t) {
+  uint64_t lo = 0, hi = 0;
+  for (int j = 0; j < 8; j++) {
+    lo |= uint64_t{t(j)} << (8 * j);
+    hi |= uint64_t{t(j + 8)} << (8 * j);
+  }
+  return reinterpret_cast<v16>(v2q{lo, hi});
+}
+
+// Lays the blocks bloque(i) (the sixteen texels from i) over the first n >= 16
+// bytes of d; returns true when the action ended the walk, else sets `hecho`
+// to the count laid (the opaque action lays the last texels again, which
+// leaves the same bytes, and so always finishes the row).
+template <class A, class B>
+[[gnu::always_inline]] inline bool bloques(uint8_t *d, int64_t n, B bloque, A a, int64_t &hecho) {
+  int64_t i = 0;
+  for (; i + 16 <= n; i += 16)
+    if (dieciseis(d + i, bloque(i), a)) return true;
+  if constexpr (std::is_same_v<A, Opaco>) {
+    if (i < n) dieciseis(d + n - 16, bloque(n - 16), a);
+    i = n;
+  }
+  hecho = i;
+  return false;
+}
+
 // ------------------------------------------------------- scaled walker --
 
 template <class A>
@@ -193,26 +268,80 @@ bool escalado(const Sprite &s, int32_t x, int32_t y, int32_t size, A a) {
     sy = -sy;
   }
   const int64_t n = dw - izq - der, filas = dh - arr - aba;
-  uint8_t *d = copia + (y0 + arr) * vga_an + (x0 + izq);
+  uint8_t *const d0 = copia + (y0 + arr) * vga_an + (x0 + izq);
   sprite_pintado = true;
-  for (int64_t r = 0; r < filas; r++, d += vga_an, v += sy) {
-    const uint8_t *fila = s.pixels + esc_int(v) * w;
-    int64_t u = u0;
-    for (int64_t i = 0; i < n; i++, u += sx)
-      if (a(d[i], fila[esc_int(u)])) return true;
+  // A strip of at most TROZO columns at a time: its texel columns once, then
+  // row after row.
+  int32_t col[TROZO];
+  for (int64_t k = 0; k < n; k += TROZO) {
+    const int32_t m = static_cast<int32_t>(std::min<int64_t>(TROZO, n - k));
+    int64_t u = u0 + k * sx;
+    for (int32_t i = 0; i < m; i++, u += sx) col[i] = static_cast<int32_t>(esc_int(u));
+    uint8_t *d = d0 + k;
+    int64_t vf = v;
+    for (int64_t r = 0; r < filas; r++, d += vga_an, vf += sy) {
+      const uint8_t *fuente = s.pixels + esc_int(vf) * w;
+      int64_t i = 0;
+      if (m >= 16) {
+        auto bloque = [&](int64_t desde) {
+          return empaqueta([&](int j) { return fuente[col[desde + j]]; });
+        };
+        if (bloques(d, m, bloque, a, i)) return true;
+      }
+      for (; i < m; i++)
+        if (a(d[i], fuente[col[i]])) return true;
+    }
   }
   return false;
 }
 
 // --------------------------------------------------------- rotated walker --
 
+// True when every source position of the span lies in 0..2^31-1 and the
+// graphic is narrower than 2^15: then the texel offsets can be worked out in
+// 32-bit lanes, exactly (the row times the width stays below 2^30).
+bool tramo_en_32(const Tramo &t) {
+  constexpr int64_t LIMITE = INT32_MAX;
+  const int64_t un = t.u + (t.n - 1) * t.du, vn = t.v + (t.n - 1) * t.dv;
+  return t.w < (1 << 15) && std::min(t.u, un) >= 0 && std::max(t.u, un) <= LIMITE &&
+         std::min(t.v, vn) >= 0 && std::max(t.v, vn) <= LIMITE;
+}
+
 template <class A>
 bool tramo(const Tramo &t, A a) {
   uint8_t *d = t.dst;
-  int64_t u = t.u, v = t.v;
-  for (int64_t i = 0; i < t.n; i++, u += t.du, v += t.dv)
-    if (a(d[i], t.src[fix_int(v) * t.w + fix_int(u)])) return true;
+  const uint8_t *const src = t.src;
+  int64_t i = 0;
+  if (t.n >= 16 && tramo_en_32(t)) {
+    // Sixteen texels at a time: their offsets four to a vector, the texels
+    // packed into two words.
+    const uint32_t w = static_cast<uint32_t>(t.w);
+    const uint32_t du = static_cast<uint32_t>(t.du), dv = static_cast<uint32_t>(t.dv);
+    const v4u paso_u = v4u{0, 1, 2, 3} * du, paso_v = v4u{0, 1, 2, 3} * dv;
+    auto bloque = [&](int64_t desde) {
+      v4u u = paso_u + static_cast<uint32_t>(t.u + desde * t.du);
+      v4u v = paso_v + static_cast<uint32_t>(t.v + desde * t.dv);
+      alignas(16) uint32_t o[16];
+      for (int j = 0; j < 16; j += 4, u += 4 * du, v += 4 * dv) {
+        const v4u k = (v >> FIX_BITS) * w + (u >> FIX_BITS);
+        std::memcpy(&o[j], &k, sizeof k);
+      }
+      return empaqueta([&](int j) { return src[o[j]]; });
+    };
+    if (bloques(d, t.n, bloque, a, i)) return true;
+  }
+  int64_t u = t.u + i * t.du, v = t.v + i * t.dv;
+  for (; i < t.n; i++, u += t.du, v += t.dv)
+    if (a(d[i], src[fix_int(v) * t.w + fix_int(u)])) return true;
   return false;
+}
+
+// a / n truncated toward zero, n > 0: in 32 bits when both fit, which is
+// exact and much quicker than the 64-bit division.
+int64_t cociente(int64_t a, int64_t n) {
+  if (a >= INT32_MIN && a <= INT32_MAX && n <= INT32_MAX)
+    return static_cast<int32_t>(a) / static_cast<int32_t>(n);
+  return a / n;
 }
 
 // Cuts a span whose row starts at t.dst and whose first pixel is column xl to
@@ -252,7 +381,7 @@ bool rotado(const Sprite &s, const Cuadro &q, A a) {
                    if (!(xl < xr && xl < clipx1 && xr >= clipx0)) return false;
                    int64_t n = xr - xl;
                    uint8_t *fila = copia + y * vga_an;
-                   Tramo t{fila, s.pixels, s.w, uL, vL, (uR - uL) / n, (vR - vL) / n, n + 1};
+                   Tramo t{fila, s.pixels, s.w, uL, vL, cociente(uR - uL, n), cociente(vR - vL, n), n + 1};
                    sprite_pintado = true;
                    if (xl >= clipx0 && xr < clipx1) {
                      t.dst = fila + xl;
