@@ -686,7 +686,17 @@ void pinta_pantalla() {
   std::stable_sort(orden.begin(), orden.end(),
                    [](int32_t a, int32_t b) { return mem[a + loc::z] > mem[b + loc::z]; });
 
-  bool m7_hecho[10] = {}, scroll_hecho[10] = {};
+  // Painting turns no window on or off: the active ones are listed once, in
+  // number order, and each is taken off its list when painted.
+  int m7s[10], scrolls[10], n_m7 = 0, n_scrolls = 0;
+  for (int i = 0; i < 10; i++) {
+    if (m7_activo(i)) m7s[n_m7++] = i;
+    if (scroll_activo(i)) scrolls[n_scrolls++] = i;
+  }
+  auto quita = [](int *lista, int &cuantos, int n) {
+    int *fin = std::remove(lista, lista + cuantos, n);
+    cuantos = static_cast<int>(fin - lista);
+  };
   bool textos = false, raton = false, dibujos = false;
   size_t siguiente = 0;
   const int32_t ide_antes = ide;
@@ -702,10 +712,8 @@ void pinta_pantalla() {
       }
     };
     if (siguiente < orden.size()) candidato(Capa::proceso, mem[orden[siguiente] + loc::z]);
-    for (int i = 0; i < 10; i++)
-      if (!m7_hecho[i] && m7_activo(i)) candidato(Capa::m7, m7_z(i), i);
-    for (int i = 0; i < 10; i++)
-      if (!scroll_hecho[i] && scroll_activo(i)) candidato(Capa::scroll, scroll_z(i), i);
+    for (int k = 0; k < n_m7; k++) candidato(Capa::m7, m7_z(m7s[k]), m7s[k]);
+    for (int k = 0; k < n_scrolls; k++) candidato(Capa::scroll, scroll_z(scrolls[k]), scrolls[k]);
     if (!textos) candidato(Capa::textos, mem[glob::text_z]);
     if (!raton) {
       const int32_t zr = mem[glob::mouse + mouse_f::z];
@@ -727,10 +735,10 @@ void pinta_pantalla() {
       }
       case Capa::m7:
         pinta_m7(n);
-        m7_hecho[n] = true;
+        quita(m7s, n_m7, n);
         break;
       case Capa::scroll:
-        scroll_hecho[n] = true;
+        quita(scrolls, n_scrolls, n);
         pinta_scroll(n);
         break;
       case Capa::textos:
