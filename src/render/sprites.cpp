@@ -307,6 +307,23 @@ bool tramo_en_32(const Tramo &t) {
          std::min(t.v, vn) >= 0 && std::max(t.v, vn) <= LIMITE;
 }
 
+// Texel offsets row * w + column of four source positions in 16.16, all in
+// 0..2^31-1, w below 2^15. Row and column then fit 15 bits, and the SSE2
+// multiply-add of 16-bit halves gives the offset from the column word packed
+// under the row word.
+[[gnu::always_inline]] inline v4u desplazamientos(v4u u, v4u v, uint32_t w) {
+#ifdef __SSE2__
+  using v8s = short __attribute__((vector_size(16)));
+  using v4s = int __attribute__((vector_size(16)));
+  const v4u filas_columnas = (u >> FIX_BITS) | (v & ~static_cast<uint32_t>(FIX_FRAC));
+  const v4u factores = v4u{} + ((w << 16) | 1);
+  return reinterpret_cast<v4u>(static_cast<v4s>(__builtin_ia32_pmaddwd128(
+      reinterpret_cast<v8s>(filas_columnas), reinterpret_cast<v8s>(factores))));
+#else
+  return (v >> FIX_BITS) * w + (u >> FIX_BITS);
+#endif
+}
+
 template <class A>
 bool tramo(const Tramo &t, A a) {
   uint8_t *d = t.dst;
@@ -323,7 +340,7 @@ bool tramo(const Tramo &t, A a) {
       v4u v = paso_v + static_cast<uint32_t>(t.v + desde * t.dv);
       alignas(16) uint32_t o[16];
       for (int j = 0; j < 16; j += 4, u += 4 * du, v += 4 * dv) {
-        const v4u k = (v >> FIX_BITS) * w + (u >> FIX_BITS);
+        const v4u k = desplazamientos(u, v, w);
         std::memcpy(&o[j], &k, sizeof k);
       }
       return empaqueta([&](int j) { return src[o[j]]; });
