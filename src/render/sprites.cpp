@@ -37,8 +37,11 @@ constexpr double CASI_ENTERO = 1.0 / 1024;
 int64_t trunca_esquina(float f, bool recto) {
   if (std::isnan(f)) return 0;
   double v = std::clamp<double>(f, -MAX_DESPLAZAMIENTO, MAX_DESPLAZAMIENTO);
-  double n = std::round(v);
-  return static_cast<int64_t>(recto && std::fabs(v - n) < CASI_ENTERO ? n : v);
+  if (recto) {
+    double n = std::round(v);
+    if (std::fabs(v - n) < CASI_ENTERO) return static_cast<int64_t>(n);
+  }
+  return static_cast<int64_t>(v);
 }
 
 void pon_caja(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
@@ -492,12 +495,39 @@ bool test_scan(const Tramo &t) { return tramo(t, Prueba{}); }
 bool test_scanc(Tramo t, int64_t xl) { return tramo_cortado(t, xl, Prueba{}); }
 bool test_rotado(const Sprite &s, const Cuadro &q) { return rotado(s, q, Prueba{}); }
 
+namespace {
+
+// The corners of a graphic about its centre in polar form (distance and
+// angle in single precision), which depend on its size and centre alone: the
+// last few forms are kept, since many processes share a graphic.
+struct Polar {
+  int32_t w = 0, h = 0, cx = 0, cy = 0;  // the graphic's; w 0: empty entry
+  float r[4] = {}, th[4] = {};          // r 0: the corner is the centre (th unused)
+};
+
+const Polar &polar(const Sprite &s) {
+  static Polar guardadas[8];
+  const uint32_t clave = static_cast<uint32_t>(s.w * 31 + s.h * 17 + s.cx * 7 + s.cy);
+  Polar &p = guardadas[clave % 8];
+  if (p.w == s.w && p.h == s.h && p.cx == s.cx && p.cy == s.cy) return p;
+  const int32_t px[4] = {-s.cx, s.w - 1 - s.cx, s.w - 1 - s.cx, -s.cx};
+  const int32_t py[4] = {s.cy, s.cy, -(s.h - 1 - s.cy), -(s.h - 1 - s.cy)};
+  for (int i = 0; i < 4; i++) {
+    double dx = px[i], dy = py[i];
+    p.r[i] = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    p.th[i] = px[i] == 0 && py[i] == 0 ? 0.0f : static_cast<float>(std::atan2(dy, dx));
+  }
+  p.w = s.w, p.h = s.h, p.cx = s.cx, p.cy = s.cy;
+  return p;
+}
+
+}  // namespace
+
 Cuadro cuadro_rotado(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32_t size) {
   const float a = static_cast<float>(angle / RAD_A_ANGULO);
   const float k = static_cast<float>(size) / 100.0f;
   const bool recto = angle % 90000 == 0;
-  const int32_t px[4] = {-s.cx, s.w - 1 - s.cx, s.w - 1 - s.cx, -s.cx};
-  const int32_t py[4] = {s.cy, s.cy, -(s.h - 1 - s.cy), -(s.h - 1 - s.cy)};
+  const Polar &p = polar(s);
   Cuadro q;
   q.ancho = int_fix(s.w);
   q.alto = int_fix(s.h);
@@ -505,9 +535,8 @@ Cuadro cuadro_rotado(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32
   const int64_t us[4] = {0, um, um, 0}, vs[4] = {0, 0, vm, vm};
   const bool eh = s.flags & FLAG_ESPEJO_H, ev = s.flags & FLAG_ESPEJO_V;
   for (int i = 0; i < 4; i++) {
-    double dx = px[i], dy = py[i];
-    float r = k * static_cast<float>(std::sqrt(dx * dx + dy * dy));
-    float th = px[i] == 0 && py[i] == 0 ? a : static_cast<float>(std::atan2(dy, dx)) + a;
+    float r = k * p.r[i];
+    float th = p.r[i] == 0.0f ? a : p.th[i] + a;
     int64_t ox = trunca_esquina(r * static_cast<float>(std::cos(static_cast<double>(th))), recto);
     int64_t oy = trunca_esquina(-r * static_cast<float>(std::sin(static_cast<double>(th))), recto);
     q.c[i] = Esquina{eh ? x - ox : x + ox, ev ? y - oy : y + oy, us[i], vs[i]};
