@@ -145,6 +145,9 @@ void init_volcado() { std::memset(scan, 0, sizeof scan); }
 // Merges [x, x+w) into one line's two spans.
 static void mezcla(Span &s, int32_t x, int32_t w) {
   const int32_t fin = x + w;
+  // Already inside a span, as most boxes are on a busy screen: nothing
+  // changes (span 1, when there is one, lies right of span 0 past a gap).
+  if ((x >= s.x0 && fin <= s.x0 + s.len0) || (s.len1 != 0 && x >= s.x1 && fin <= s.x1 + s.len1)) return;
   if (s.len0 == 0) {
     s.x0 = static_cast<int16_t>(x), s.len0 = static_cast<int16_t>(w);
     return;
