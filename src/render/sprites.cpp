@@ -89,7 +89,7 @@ struct Prueba {  // the target is a collision mask: an opaque texel on a set byt
 
 using v16 = uint8_t __attribute__((vector_size(16)));
 
-constexpr int32_t TROZO = 256;  // columns of a scaled graphic walked as one strip
+constexpr int32_t TROZO = 256;  // texels a scaled or rotated walker prepares at a time
 
 using v8 = uint8_t __attribute__((vector_size(8)));
 
@@ -333,22 +333,30 @@ bool tramo(const Tramo &t, A a) {
   const uint8_t *const src = t.src;
   int64_t i = 0;
   if (t.n >= 16 && tramo_en_32(t)) {
-    // Sixteen texels at a time: their offsets four to a vector, the texels
-    // packed into two words.
+    // Up to TROZO texels at a time: first their offsets, four to a vector,
+    // into memory; then the texels, sixteen packed into two words. (Read
+    // back one by one, an offset costs a load; taken out of the vector it
+    // costs two shuffles on the one port that does them.)
     const uint32_t w = static_cast<uint32_t>(t.w);
     const uint32_t du = static_cast<uint32_t>(t.du), dv = static_cast<uint32_t>(t.dv);
     const v4u paso_u = v4u{0, 1, 2, 3} * du, paso_v = v4u{0, 1, 2, 3} * dv;
-    auto bloque = [&](int64_t desde) {
-      v4u u = paso_u + static_cast<uint32_t>(t.u + desde * t.du);
-      v4u v = paso_v + static_cast<uint32_t>(t.v + desde * t.dv);
-      alignas(16) uint32_t o[16];
-      for (int j = 0; j < 16; j += 4, u += 4 * du, v += 4 * dv) {
+    alignas(16) uint32_t o[TROZO];
+    for (int64_t m; t.n - i >= 16; i += m) {
+      m = std::min<int64_t>(TROZO, t.n - i);
+      v4u u = paso_u + static_cast<uint32_t>(t.u + i * t.du);
+      v4u v = paso_v + static_cast<uint32_t>(t.v + i * t.dv);
+      for (int64_t j = 0; j < m; j += 4, u += 4 * du, v += 4 * dv) {
         const v4u k = desplazamientos(u, v, w);
         std::memcpy(&o[j], &k, sizeof k);
       }
-      return empaqueta([&](int j) { return src[o[j]]; });
-    };
-    if (bloques(d, t.n, bloque, a, i)) return true;
+      auto bloque = [&](int64_t desde) { return empaqueta([&](int j) { return src[o[desde + j]]; }); };
+      int64_t hecho;
+      if (bloques(d + i, m, bloque, a, hecho)) return true;
+      if (hecho < m) {
+        i += hecho;
+        break;
+      }
+    }
   }
   int64_t u = t.u + i * t.du, v = t.v + i * t.dv;
   for (; i < t.n; i++, u += t.du, v += t.dv)
