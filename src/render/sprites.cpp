@@ -509,7 +509,8 @@ namespace {
 // angle in single precision), which depend on its size and centre alone: the
 // last few forms are kept, since many processes share a graphic.
 struct Polar {
-  int32_t w = 0, h = 0, cx = 0, cy = 0;  // the graphic's; w 0: empty entry
+  bool hecha = false;
+  int32_t w = 0, h = 0, cx = 0, cy = 0;  // the graphic's
   float r[4] = {}, th[4] = {};          // r 0: the corner is the centre (th unused)
 };
 
@@ -517,7 +518,7 @@ const Polar &polar(const Sprite &s) {
   static Polar guardadas[8];
   const uint32_t clave = static_cast<uint32_t>(s.w * 31 + s.h * 17 + s.cx * 7 + s.cy);
   Polar &p = guardadas[clave % 8];
-  if (p.w == s.w && p.h == s.h && p.cx == s.cx && p.cy == s.cy) return p;
+  if (p.hecha && p.w == s.w && p.h == s.h && p.cx == s.cx && p.cy == s.cy) return p;
   const int32_t px[4] = {-s.cx, s.w - 1 - s.cx, s.w - 1 - s.cx, -s.cx};
   const int32_t py[4] = {s.cy, s.cy, -(s.h - 1 - s.cy), -(s.h - 1 - s.cy)};
   for (int i = 0; i < 4; i++) {
@@ -525,30 +526,50 @@ const Polar &polar(const Sprite &s) {
     p.r[i] = static_cast<float>(std::sqrt(dx * dx + dy * dy));
     p.th[i] = px[i] == 0 && py[i] == 0 ? 0.0f : static_cast<float>(std::atan2(dy, dx));
   }
-  p.w = s.w, p.h = s.h, p.cx = s.cx, p.cy = s.cy;
+  p.hecha = true, p.w = s.w, p.h = s.h, p.cx = s.cx, p.cy = s.cy;
   return p;
+}
+
+// Corner offsets from the centre, before mirroring, of one graphic shape at
+// one angle and size.
+struct Giro {
+  bool hecho = false;
+  int32_t w = 0, h = 0, cx = 0, cy = 0, angle = 0, size = 0;
+  int64_t ox[4] = {}, oy[4] = {};
+};
+
+const Giro &giro(const Sprite &s, int32_t angle, int32_t size) {
+  // The last one is kept: processes painted one after another alike (a
+  // swarm turning together) share it.
+  static Giro g;
+  if (g.hecho && g.w == s.w && g.h == s.h && g.cx == s.cx && g.cy == s.cy && g.angle == angle && g.size == size)
+    return g;
+  const float a = static_cast<float>(angle / RAD_A_ANGULO);
+  const float k = static_cast<float>(size) / 100.0f;
+  const bool recto = angle % 90000 == 0;
+  const Polar &p = polar(s);
+  for (int i = 0; i < 4; i++) {
+    float r = k * p.r[i];
+    float th = p.r[i] == 0.0f ? a : p.th[i] + a;
+    g.ox[i] = trunca_esquina(r * static_cast<float>(std::cos(static_cast<double>(th))), recto);
+    g.oy[i] = trunca_esquina(-r * static_cast<float>(std::sin(static_cast<double>(th))), recto);
+  }
+  g.hecho = true, g.w = s.w, g.h = s.h, g.cx = s.cx, g.cy = s.cy, g.angle = angle, g.size = size;
+  return g;
 }
 
 }  // namespace
 
 Cuadro cuadro_rotado(const Sprite &s, int32_t x, int32_t y, int32_t angle, int32_t size) {
-  const float a = static_cast<float>(angle / RAD_A_ANGULO);
-  const float k = static_cast<float>(size) / 100.0f;
-  const bool recto = angle % 90000 == 0;
-  const Polar &p = polar(s);
+  const Giro &g = giro(s, angle, size);
   Cuadro q;
   q.ancho = int_fix(s.w);
   q.alto = int_fix(s.h);
   const int64_t um = q.ancho - 1, vm = q.alto - 1;
   const int64_t us[4] = {0, um, um, 0}, vs[4] = {0, 0, vm, vm};
   const bool eh = s.flags & FLAG_ESPEJO_H, ev = s.flags & FLAG_ESPEJO_V;
-  for (int i = 0; i < 4; i++) {
-    float r = k * p.r[i];
-    float th = p.r[i] == 0.0f ? a : p.th[i] + a;
-    int64_t ox = trunca_esquina(r * static_cast<float>(std::cos(static_cast<double>(th))), recto);
-    int64_t oy = trunca_esquina(-r * static_cast<float>(std::sin(static_cast<double>(th))), recto);
-    q.c[i] = Esquina{eh ? x - ox : x + ox, ev ? y - oy : y + oy, us[i], vs[i]};
-  }
+  for (int i = 0; i < 4; i++)
+    q.c[i] = Esquina{eh ? x - g.ox[i] : x + g.ox[i], ev ? y - g.oy[i] : y + g.oy[i], us[i], vs[i]};
   q.cambia_lados = eh != ev;
   q.arriba = q.abajo = 0;
   for (int i = 1; i < 4; i++) {
