@@ -88,21 +88,23 @@ struct Prueba {  // the target is a collision mask: an opaque texel on a set byt
 // ------------------------------------------------------ unscaled row walker --
 
 using v16 = uint8_t __attribute__((vector_size(16)));
-
-constexpr int32_t TROZO = 256;  // texels a scaled or rotated walker prepares at a time
-
 using v8 = uint8_t __attribute__((vector_size(8)));
 
-// The opaque action on one block of texels: a transparent texel keeps its
-// byte through the mask. Laying a block twice leaves what laying it once
-// leaves, so blocks may overlap.
+// The opaque action on a block of texels c over the bytes from d: a
+// transparent texel keeps its byte through the mask. Laying a block twice
+// leaves what laying it once leaves, so blocks may overlap.
 template <class V>
-void bloque_opaco(uint8_t *d, const uint8_t *s) {
-  V c, b;
-  std::memcpy(&c, s, sizeof c);
+void opacos(uint8_t *d, V c) {
+  V b;
   std::memcpy(&b, d, sizeof b);
   b = (b & reinterpret_cast<V>(c == 0)) | c;
   std::memcpy(d, &b, sizeof b);
+}
+template <class V>
+void bloque_opaco(uint8_t *d, const uint8_t *s) {
+  V c;
+  std::memcpy(&c, s, sizeof c);
+  opacos(d, c);
 }
 
 // One row of n bytes from d; s points at the texel of the first byte and is
@@ -201,6 +203,7 @@ bool sin_escala(const Sprite &s, int32_t x, int32_t y, A a) {
 // The scaled and rotated walkers gather their texels sixteen at a time into
 // a register (a row of bytes stored one by one and read back whole would
 // stall), then lay the block as the action asks.
+constexpr int32_t TROZO = 256;  // texels a scaled or rotated walker prepares at a time
 using v4u = uint32_t __attribute__((vector_size(16)));
 using v2q = uint64_t __attribute__((vector_size(16)));
 static_assert(std::endian::native == std::endian::little, "texels are packed low byte first");
@@ -209,10 +212,7 @@ static_assert(std::endian::native == std::endian::little, "texels are packed low
 template <class A>
 bool dieciseis(uint8_t *d, v16 c, A a) {
   if constexpr (std::is_same_v<A, Opaco>) {
-    v16 b;
-    std::memcpy(&b, d, sizeof b);
-    b = (b & reinterpret_cast<v16>(c == 0)) | c;
-    std::memcpy(d, &b, sizeof b);
+    opacos(d, c);
   } else {
     for (int j = 0; j < 16; j++)
       if (a(d[j], c[j])) return true;
