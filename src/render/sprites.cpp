@@ -200,25 +200,13 @@ bool sin_escala(const Sprite &s, int32_t x, int32_t y, A a) {
 
 // ------------------------------------------------- gathered texel blocks --
 
-// The scaled and rotated walkers gather their texels sixteen at a time into
-// a register (a row of bytes stored one by one and read back whole would
-// stall), then lay the block as the action asks.
+// For the opaque action the scaled and rotated walkers gather their texels
+// sixteen at a time into a register (a row of bytes stored one by one and
+// read back whole would stall) and lay each block with one masked store.
 constexpr int32_t TROZO = 256;  // texels a scaled or rotated walker prepares at a time
 using v4u = uint32_t __attribute__((vector_size(16)));
 using v2q = uint64_t __attribute__((vector_size(16)));
 static_assert(std::endian::native == std::endian::little, "texels are packed low byte first");
-
-// Sixteen texels c laid on d[0..15]; true ends the walk.
-template <class A>
-bool dieciseis(uint8_t *d, v16 c, A a) {
-  if constexpr (std::is_same_v<A, Opaco>) {
-    opacos(d, c);
-  } else {
-    for (int j = 0; j < 16; j++)
-      if (a(d[j], c[j])) return true;
-  }
-  return false;
-}
 
 // Sixteen texels t(0..15) packed low byte first.
 template <class T>
@@ -231,21 +219,14 @@ template <class T>
   return reinterpret_cast<v16>(v2q{lo, hi});
 }
 
-// Lays the blocks bloque(i) (the sixteen texels from i) over the first n >= 16
-// bytes of d; returns true when the action ended the walk, else sets `hecho`
-// to the count laid (the opaque action lays the last texels again, which
-// leaves the same bytes, and so always finishes the row).
-template <class A, class B>
-[[gnu::always_inline]] inline bool bloques(uint8_t *d, int64_t n, B bloque, A a, int64_t &hecho) {
+// Lays the blocks bloque(i) (the sixteen texels from i) over the n >= 16
+// bytes from d with the opaque action, the last block overlapping the one
+// before. (The other actions go texel by texel: their work is per texel.)
+template <class B>
+[[gnu::always_inline]] inline void bloques(uint8_t *d, int64_t n, B bloque) {
   int64_t i = 0;
-  for (; i + 16 <= n; i += 16)
-    if (dieciseis(d + i, bloque(i), a)) return true;
-  if constexpr (std::is_same_v<A, Opaco>) {
-    if (i < n) dieciseis(d + n - 16, bloque(n - 16), a);
-    i = n;
-  }
-  hecho = i;
-  return false;
+  for (; i + 16 <= n; i += 16) opacos(d + i, bloque(i));
+  if (i < n) opacos(d + n - 16, bloque(n - 16));
 }
 
 // ------------------------------------------------------- scaled walker --
@@ -284,14 +265,13 @@ bool escalado(const Sprite &s, int32_t x, int32_t y, int32_t size, A a) {
     int64_t vf = v;
     for (int64_t r = 0; r < filas; r++, d += vga_an, vf += sy) {
       const uint8_t *fuente = s.pixels + esc_int(vf) * w;
-      int64_t i = 0;
-      if (m >= 16) {
-        auto bloque = [&](int64_t desde) {
-          return empaqueta([&](int j) { return fuente[col[desde + j]]; });
-        };
-        if (bloques(d, m, bloque, a, i)) return true;
+      if constexpr (std::is_same_v<A, Opaco>) {
+        if (m >= 16) {
+          bloques(d, m, [&](int64_t desde) { return empaqueta([&](int j) { return fuente[col[desde + j]]; }); });
+          continue;
+        }
       }
-      for (; i < m; i++)
+      for (int32_t i = 0; i < m; i++)
         if (a(d[i], fuente[col[i]])) return true;
     }
   }
@@ -331,36 +311,38 @@ template <class A>
 bool tramo(const Tramo &t, A a) {
   uint8_t *d = t.dst;
   const uint8_t *const src = t.src;
-  int64_t i = 0;
-  if (t.n >= 16 && tramo_en_32(t)) {
-    // Up to TROZO texels at a time: first their offsets, four to a vector,
-    // into memory; then the texels, sixteen packed into two words. (Read
-    // back one by one, an offset costs a load; taken out of the vector it
-    // costs two shuffles on the one port that does them.)
-    const uint32_t w = static_cast<uint32_t>(t.w);
-    const uint32_t du = static_cast<uint32_t>(t.du), dv = static_cast<uint32_t>(t.dv);
-    const v4u paso_u = v4u{0, 1, 2, 3} * du, paso_v = v4u{0, 1, 2, 3} * dv;
-    alignas(16) uint32_t o[TROZO];
-    for (int64_t m; t.n - i >= 16; i += m) {
-      m = std::min<int64_t>(TROZO, t.n - i);
-      v4u u = paso_u + static_cast<uint32_t>(t.u + i * t.du);
-      v4u v = paso_v + static_cast<uint32_t>(t.v + i * t.dv);
-      for (int64_t j = 0; j < m; j += 4, u += 4 * du, v += 4 * dv) {
-        const v4u k = desplazamientos(u, v, w);
-        std::memcpy(&o[j], &k, sizeof k);
-      }
-      auto bloque = [&](int64_t desde) { return empaqueta([&](int j) { return src[o[desde + j]]; }); };
-      int64_t hecho;
-      if (bloques(d + i, m, bloque, a, hecho)) return true;
-      if (hecho < m) {
-        i += hecho;
-        break;
+  if (t.n <= 0) return false;
+  if (!tramo_en_32(t)) {
+    int64_t u = t.u, v = t.v;
+    for (int64_t i = 0; i < t.n; i++, u += t.du, v += t.dv)
+      if (a(d[i], src[fix_int(v) * t.w + fix_int(u)])) return true;
+    return false;
+  }
+  // Up to TROZO texels at a time: first their offsets, four to a vector,
+  // into memory; then the texels. (Read back one by one, an offset costs a
+  // load; taken out of the vector it costs two shuffles on the one port that
+  // does them.)
+  const uint32_t w = static_cast<uint32_t>(t.w);
+  const uint32_t du = static_cast<uint32_t>(t.du), dv = static_cast<uint32_t>(t.dv);
+  const v4u paso_u = v4u{0, 1, 2, 3} * du, paso_v = v4u{0, 1, 2, 3} * dv;
+  alignas(16) uint32_t o[TROZO];
+  for (int64_t i = 0, m; i < t.n; i += m) {
+    m = std::min<int64_t>(TROZO, t.n - i);
+    v4u u = paso_u + static_cast<uint32_t>(t.u + i * t.du);
+    v4u v = paso_v + static_cast<uint32_t>(t.v + i * t.dv);
+    for (int64_t j = 0; j < m; j += 4, u += 4 * du, v += 4 * dv) {
+      const v4u k = desplazamientos(u, v, w);
+      std::memcpy(&o[j], &k, sizeof k);
+    }
+    if constexpr (std::is_same_v<A, Opaco>) {
+      if (m >= 16) {
+        bloques(d + i, m, [&](int64_t desde) { return empaqueta([&](int j) { return src[o[desde + j]]; }); });
+        continue;
       }
     }
+    for (int64_t j = 0; j < m; j++)
+      if (a(d[i + j], src[o[j]])) return true;
   }
-  int64_t u = t.u + i * t.du, v = t.v + i * t.dv;
-  for (; i < t.n; i++, u += t.du, v += t.dv)
-    if (a(d[i], src[fix_int(v) * t.w + fix_int(u)])) return true;
   return false;
 }
 
