@@ -337,6 +337,7 @@ enum Clase : int {
   C_PUSH2_ASSIGNPOP,                                             // PUSH2 a, v; ASSIGNPOP
   C_PUSH_PUSHG,                                                  // PUSH a; PUSHG g
   C_G_MULK_ADD,                                                  // PUSHG g; MULK k; ADD
+  C_ENTRADA, C_ENTRADA_NOP,                                      // PTYPE t; (NOP;) PARAMS n
   C_SALIR,                                                       // outside the translated words
   NUM_CLASES
 };
@@ -394,6 +395,10 @@ static Eleccion elige(const int32_t *m, int64_t i, int64_t hi) {
     }
     case OP_PUSH2:
       if (cabe(4) && op_en(m, i + 3) == OP_ASSIGNPOP) return {C_PUSH2_ASSIGNPOP, 4};
+      break;
+    case OP_PTYPE:
+      if (cabe(5) && op_en(m, i + 2) == OP_NOP && op_en(m, i + 3) == OP_PARAMS) return {C_ENTRADA_NOP, 5};
+      if (cabe(4) && op_en(m, i + 2) == OP_PARAMS) return {C_ENTRADA, 4};
       break;
     case OP_PUSHG:
     case OP_PUSHL: {
