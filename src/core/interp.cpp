@@ -338,6 +338,10 @@ enum Clase : int {
   C_PUSH_PUSHG,                                                  // PUSH a; PUSHG g
   C_G_MULK_ADD,                                                  // PUSHG g; MULK k; ADD
   C_ENTRADA, C_ENTRADA_NOP,                                      // PTYPE t; (NOP;) PARAMS n
+  C_ENTRADA_B, C_ENTRADA_NOP_B,                                  // the same, then BINDLOC o
+  C_L_RETVAL,                                                    // PUSHL o; RETVAL
+  C_L_SUBK_CALL, C_L_ADDK_CALL,                                  // PUSHL o; SUBK (ADDK) k; CALL f
+  C_ADD_RETVAL,                                                  // ADD; RETVAL
   C_SALIR,                                                       // outside the translated words
   NUM_CLASES
 };
@@ -397,8 +401,17 @@ static Eleccion elige(const int32_t *m, int64_t i, int64_t hi) {
       if (cabe(4) && op_en(m, i + 3) == OP_ASSIGNPOP) return {C_PUSH2_ASSIGNPOP, 4};
       break;
     case OP_PTYPE:
-      if (cabe(5) && op_en(m, i + 2) == OP_NOP && op_en(m, i + 3) == OP_PARAMS) return {C_ENTRADA_NOP, 5};
-      if (cabe(4) && op_en(m, i + 2) == OP_PARAMS) return {C_ENTRADA, 4};
+      if (cabe(5) && op_en(m, i + 2) == OP_NOP && op_en(m, i + 3) == OP_PARAMS) {
+        if (cabe(6) && op_en(m, i + 5) == OP_BINDLOC) return {C_ENTRADA_NOP_B, 6};
+        return {C_ENTRADA_NOP, 5};
+      }
+      if (cabe(4) && op_en(m, i + 2) == OP_PARAMS) {
+        if (cabe(5) && op_en(m, i + 4) == OP_BINDLOC) return {C_ENTRADA_B, 5};
+        return {C_ENTRADA, 4};
+      }
+      break;
+    case OP_ADD:
+      if (cabe(2) && op_en(m, i + 1) == OP_RETVAL) return {C_ADD_RETVAL, 2};
       break;
     case OP_PUSHG:
     case OP_PUSHL: {
@@ -411,10 +424,15 @@ static Eleccion elige(const int32_t *m, int64_t i, int64_t hi) {
           break;
         case OP_ADDK:
           if (g && cabe(6) && op_en(m, i + 4) == OP_STOREK) return {C_G_ADDK_STOREK, 6};
+          if (!g && cabe(5) && op_en(m, i + 4) == OP_CALL) return {C_L_ADDK_CALL, 5};
           if (cabe(4)) return {g ? C_G_ADDK : C_L_ADDK, 4};
           break;
         case OP_SUBK:
+          if (!g && cabe(5) && op_en(m, i + 4) == OP_CALL) return {C_L_SUBK_CALL, 5};
           if (cabe(4)) return {g ? C_G_SUBK : C_L_SUBK, 4};
+          break;
+        case OP_RETVAL:
+          if (!g) return {C_L_RETVAL, 3};
           break;
         case OP_MULK:
           if (g && cabe(5) && op_en(m, i + 4) == OP_ADD) return {C_G_MULK_ADD, 5};
