@@ -59,6 +59,7 @@ double escena(const std::vector<uint8_t> &disco) {
   for (int a = 0; a < 256; a++)
     for (int b = 0; b < 256; b++) tabla[a * 256 + b] = static_cast<uint8_t>((a + b) / 2);
   ghost = tabla.data();
+  ghost_pendiente = false;
   std::vector<uint8_t> registro(GRF_HEADER + LADO * LADO, 0);
   const int32_t lado = LADO;
   std::memcpy(&registro[grf::width], &lado, 4);

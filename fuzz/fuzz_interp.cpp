@@ -8,6 +8,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  fuzz_juego::corre(data, size, false);
+  fuzz_juego::corre(data, size, DESPACHO_TRADUCIDO);
   return 0;
 }

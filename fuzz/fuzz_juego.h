@@ -42,6 +42,10 @@ inline void parada(int) {
   salir = true;
   volatile int32_t *m = mem;
   for (uint32_t k = 0; k < mem_words; k++) m[k] = OP_FRAME;
+  // The translated loop would keep running what it chose for the old words.
+  volatile int32_t *xt = trad.xt;
+  if (xt)
+    for (int32_t k = 0; k < trad.len; k++) xt[k] = 0;
   itimerval t{};
   t.it_value.tv_usec = MS_LIMITE * 1000;
   setitimer(ITIMER_REAL, &t, nullptr);
@@ -50,7 +54,7 @@ inline void parada(int) {
 // Runs the input's words as the main process's code (and data) for four
 // headless frames. Returns the exit code (-1: the frames ran out, -2: the
 // run was stopped for its time); mem stays as the run left it.
-inline int corre(const uint8_t *data, size_t size, bool switch_dispatch) {
+inline int corre(const uint8_t *data, size_t size, int despacho) {
   static int codigo;
   size_t words = size / 4;
   if (words > static_cast<size_t>(END - CODE)) words = END - CODE;
@@ -70,7 +74,7 @@ inline int corre(const uint8_t *data, size_t size, bool switch_dispatch) {
   opt = Options{};
   opt.headless = true;
   opt.frames = 4;
-  opt.switch_dispatch = switch_dispatch;
+  opt.despacho = despacho;
   salir = false;
   codigo = -1;
   if (dir_vacio >= 0 && fchdir(dir_vacio) != 0) std::abort();

@@ -51,6 +51,7 @@ class Render : public testing::Test {
     for (int a = 0; a < 256; a++)
       for (int b = 0; b < 256; b++) tabla_ghost[a * 256 + b] = static_cast<uint8_t>(a ? a + b : b);
     ghost = tabla_ghost.data();
+    ghost_pendiente = false;  // the test's own table stands
     std::memset(codigos, 0, sizeof codigos);
     registros.clear();
     g[FICHERO].grf = codigos[FICHERO];

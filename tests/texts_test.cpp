@@ -42,6 +42,7 @@ class Textos : public ::testing::Test {
     for (int a = 0; a < 256; a++)
       for (int b = 0; b < 256; b++) tabla_ghost[a * 256 + b] = static_cast<uint8_t>((a + b) / 2);
     ghost = tabla_ghost.data();
+    ghost_pendiente = false;  // the test's own table stands
     for (auto &r : region) r = Region{0, W, 0, H};
     ASSERT_TRUE(mem_alloc(8192));
     system_font();

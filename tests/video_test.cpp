@@ -158,6 +158,8 @@ TEST(Ghost, IdentitiesAndSymmetry) {
     if (round == 1)  // a palette with many equal and clustered colours
       for (int i = 0; i < 768; i++) paleta[i] = static_cast<uint8_t>((i * 37 / 5) % 9 * 7);
     nueva_paleta();
+    EXPECT_TRUE(ghost_pendiente) << "built on first use";
+    asegura_ghost();
     for (int a = 0; a < 256; a++) {
       ASSERT_EQ(ghost[a], a) << "row 0";
       ASSERT_EQ(ghost[a * 256 + a], a) << "diagonal";
@@ -178,6 +180,7 @@ TEST(Ghost, BlendIsTheNearestColourOfTheAverage) {
   std::memset(paleta + 6, 31, 3);
   for (int i = 3; i < 256; i++) std::memset(paleta + 3 * i, 63, 3);
   nueva_paleta();
+  asegura_ghost();
   EXPECT_EQ(ghost[1 * 256 + 0], 2);
   // An average whose cubes are all empty around it falls back to the search
   // over even colours.
@@ -185,6 +188,7 @@ TEST(Ghost, BlendIsTheNearestColourOfTheAverage) {
   for (int i = 0; i < 256; i++) paleta[3 * i] = i < 128 ? 0 : 63;
   paleta[3 * 200 + 2] = 63;  // (63, 0, 63)
   nueva_paleta();
+  asegura_ghost();
   // Average of colour 0 (0,0,0) and 200 (63,0,63): (31,0,31), cube (3,0,3);
   // no colour within the face and edge neighbours, every even colour ties
   // at black or red: colour 0 wins.

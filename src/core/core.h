@@ -247,6 +247,9 @@ inline int32_t npackfiles;         // entries of the packed data file
 inline uint8_t *packdir;           // its directory (28 bytes an entry)
 
 // Options of the player's command line (never seen by the game).
+// Interpreter dispatch: translated code (the default), a table of labels
+// per opcode, or the plain switch kept as the reference.
+enum : int { DESPACHO_TRADUCIDO = 0, DESPACHO_HILADO = 1, DESPACHO_SWITCH = 2 };
 struct Options {
   bool headless = false;     // no window, no sound, virtual clock, no splash
   long frames = -1;          // end after this many frames, -1 never
@@ -254,7 +257,7 @@ struct Options {
   uint32_t seed = 0;         // random generator's start seed
   bool trace = false;        // one line per built-in call on stderr
   bool diagnostics = false;  // one line on stderr for each fatal end and runtime error
-  bool switch_dispatch = false;  // interpreter dispatch through a plain switch
+  int despacho = DESPACHO_TRADUCIDO;  // how the interpreter dispatches
 };
 inline Options opt;
 
@@ -346,6 +349,31 @@ struct SavedStack {
 inline SavedStack *stack[STACK_SLOTS];  // slot 0 unused
 
 void nucleo_exec();
+
+// Translated code: for each word of the image's own area (after the
+// predefined globals, before the process table) the interpreter keeps the
+// handler it chose for the instruction starting there, a single instruction
+// or a fused sequence of them, so that running it again costs one table read.
+// A choice depends on the words of its sequence: any store into them drops
+// the choices that read them, and they are made again when next run.
+struct Traduccion {
+  int32_t *xt = nullptr;  // handler offset per word from lo (0: not chosen), then slots that leave
+  uint64_t *aux = nullptr; // per word: what a division by a constant precomputes (made on first need)
+  int32_t lo = 0, len = 0; // words [lo, lo + len) may be translated
+  int32_t tmin = 0;        // first word a choice depends on
+  uint32_t tspan = 0;      // words from tmin that choices depend on (0: no choice made)
+};
+inline Traduccion trad;
+constexpr int32_t TRAD_ALCANCE = 8;  // most words a fused sequence reads
+void descarta_traduccion();          // every choice dropped, the table freed (new memory)
+void invalida_codigo(int32_t a);     // word a was written
+void invalida_desde(int32_t a);      // any word from a on may have been written
+void nota_args_codigo(int n);        // built-in n is about to run on the stack's arguments
+// The interpreter's stores and the built-ins' writes call these only when
+// the written word lies where choices were made: one compare.
+inline bool en_codigo(int64_t a) {
+  return static_cast<uint64_t>(a - trad.tmin) < trad.tspan;
+}
 void guarda_pila(int32_t p, int32_t from, int32_t to);
 void carga_pila(int32_t p);
 void actualiza_pila(int32_t p, int32_t v);

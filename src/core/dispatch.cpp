@@ -35,6 +35,8 @@ void function() {
   builtin_argc = b.argc;
   if (sp < b.argc) fallo_memoria("built-in arguments below the stack", sp);
   if (opt.trace) traza(n, id, b.argc);
+  // A built-in pointed at translated code may write it.
+  if (trad.tspan) nota_args_codigo(n);
   // A number without a handler leaves its first argument (0 without arguments).
   int32_t r = b.handler ? b.handler() : b.argc > 0 ? arg(0) : 0;
   // The handler may have called a built-in through calculate or similar;

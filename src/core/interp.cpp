@@ -3,6 +3,7 @@
 // and frame statements with their call-chain climb, saved stacks and string
 // opcodes. Writes ip, sp, id, id2, ide's executed mark, pila, stack, nstring
 // and, on removal, the process table globals.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,28 @@ static inline int32_t div32(int32_t a, int32_t b) {
 static inline int32_t mod32(int32_t a, int32_t b) {
   if (b == 0 || b == -1) return 0;
   return a % b;
+}
+
+// Division by a constant known in advance: r = ceil(2^64 / |b|) turns the
+// quotient and remainder of any 32-bit magnitude into multiplications,
+// exactly. 0 for the divisors that need no division or have their own rule
+// (0, 1, -1), which go through div32/mod32.
+static uint64_t reciproco(int32_t b) {
+  const uint32_t d = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
+  return d < 2 ? 0 : UINT64_MAX / d + 1;
+}
+static inline int32_t div_rec(int32_t a, int32_t b, uint64_t r) {
+  if (!r) return div32(a, b);
+  const uint32_t ua = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+  const uint32_t q = static_cast<uint32_t>((static_cast<unsigned __int128>(r) * ua) >> 64);
+  return (a < 0) != (b < 0) ? static_cast<int32_t>(0u - q) : static_cast<int32_t>(q);
+}
+static inline int32_t mod_rec(int32_t a, int32_t b, uint64_t r) {
+  if (!r) return mod32(a, b);
+  const uint32_t ua = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+  const uint32_t d = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
+  const uint32_t m = static_cast<uint32_t>((static_cast<unsigned __int128>(r * ua) * d) >> 64);
+  return a < 0 ? static_cast<int32_t>(0u - m) : static_cast<int32_t>(m);
 }
 
 // --------------------------------------------------------- saved stacks ---
@@ -280,10 +303,262 @@ static inline uint32_t valor_bind(int32_t p, bool word) {
   return static_cast<uint32_t>(p);
 }
 
+// ----------------------------------------------------- translated code ---
+
+// Operations that fuse with the instructions around them: name and result
+// of a (the left value) and b. A division by a constant operand uses the
+// reciprocal precomputed for the sequence (DIVISION, in the loop, says
+// whether one is there).
+#define DERAZ_FUSION_BIN(X)                                                     \
+  X(ADD, WRAP(U(a) + U(b))) X(SUB, WRAP(U(a) - U(b))) X(MUL, WRAP(U(a) * U(b))) \
+  X(QUOT, DIVISION ? div_rec(a, b, trad.aux[IP - 1 - tlo]) : div32(a, b))       \
+  X(MOD, DIVISION ? mod_rec(a, b, trad.aux[IP - 1 - tlo]) : mod32(a, b))        \
+  X(AND, a & b) X(OR, a | b) X(XOR, a ^ b) X(SHR, a >> (b & 31)) X(SHL, WRAP(U(a) << (b & 31)))
+// Comparisons that fuse with the conditional jump after them.
+#define DERAZ_FUSION_CMP(X) X(EQ, a == b) X(NE, a != b) X(GT, a > b) X(LT, a < b) X(LE, a <= b) X(GE, a >= b)
+
+// What a translated word runs: an opcode (0..255) or one of these sequences.
+// Per comparison: CMP;JFALSE / PUSH k;CMP;JFALSE / PUSHG g;PUSH k;CMP;JFALSE /
+// PUSHL o;PUSH k;CMP;JFALSE / PUSH a;PREINC;PUSH k;CMP;JFALSE / the same
+// with PREDEC.
+enum Clase : int {
+  C_ANTES = 255,
+#define DERAZ_C_BIN(n, e) C_K_##n, C_GK_##n, C_ASSIGNPOP_##n,
+  DERAZ_FUSION_BIN(DERAZ_C_BIN)
+#undef DERAZ_C_BIN
+#define DERAZ_C_CMP(n, e) C_J_##n, C_KJ_##n, C_GKJ_##n, C_LKJ_##n, C_INCKJ_##n, C_DECKJ_##n,
+  DERAZ_FUSION_CMP(DERAZ_C_CMP)
+#undef DERAZ_C_CMP
+  C_INC_PRE, C_INC_POST, C_DEC_PRE, C_DEC_POST,                  // PUSH a; PREINC ...
+  C_INCPOP_PRE, C_INCPOP_POST, C_DECPOP_PRE, C_DECPOP_POST,      // the same, then POP
+  C_G_MULK, C_G_ADDK, C_G_SUBK, C_G_LOADK, C_G_ADD, C_G_SUB,     // PUSHG g; op
+  C_G_ADDK_STOREK,                                               // PUSHG g; ADDK a; STOREK v
+  C_L_ADDK, C_L_SUBK,                                            // PUSHL o; op
+  C_PUSH2_ASSIGNPOP,                                             // PUSH2 a, v; ASSIGNPOP
+  C_PUSH_PUSHG,                                                  // PUSH a; PUSHG g
+  C_G_MULK_ADD,                                                  // PUSHG g; MULK k; ADD
+  C_ENTRADA, C_ENTRADA_NOP,                                      // PTYPE t; (NOP;) PARAMS n
+  C_ENTRADA_B, C_ENTRADA_NOP_B,                                  // the same, then BINDLOC o
+  C_L_RETVAL,                                                    // PUSHL o; RETVAL
+  C_L_SUBK_CALL, C_L_ADDK_CALL,                                  // PUSHL o; SUBK (ADDK) k; CALL f
+  C_ADD_RETVAL,                                                  // ADD; RETVAL
+  C_SALIR,                                                       // outside the translated words
+  NUM_CLASES
+};
+constexpr int FAMILIAS_CMP = 6;  // classes per comparison, in the order above
+// Per operation: PUSH k; op / PUSHG g; PUSH k; op / op; ASSIGNPOP.
+constexpr int FAMILIAS_BIN = 3;
+
+struct Eleccion {
+  int clase;    // what runs
+  int alcance;  // words from the first that the choice read
+};
+
+static inline int op_en(const int32_t *m, int64_t i) { return m[i] & 255; }
+static inline int indice_cmp(int op) { return op >= OP_EQ && op <= OP_GE ? op - OP_EQ : -1; }
+static inline int indice_bin(int op) {
+  switch (op) {
+    case OP_ADD: return 0;
+    case OP_SUB: return 1;
+    case OP_MUL: return 2;
+    case OP_QUOT: return 3;
+    case OP_MOD: return 4;
+    case OP_AND: return 5;
+    case OP_OR: return 6;
+    case OP_XOR: return 7;
+    case OP_SHR: return 8;
+    case OP_SHL: return 9;
+    default: return -1;
+  }
+}
+static inline int clase_cmp(int op, int familia) { return C_J_EQ + indice_cmp(op) * FAMILIAS_CMP + familia; }
+static inline int clase_bin(int op, int familia) { return C_K_ADD + indice_bin(op) * FAMILIAS_BIN + familia; }
+
+// The longest sequence starting at word i that the fused handlers know,
+// reading no word at or after hi; otherwise the opcode alone.
+static Eleccion elige(const int32_t *m, int64_t i, int64_t hi) {
+  const int o0 = op_en(m, i);
+  auto cabe = [&](int n) { return i + n <= hi; };
+  auto salto_cmp = [&](int64_t j) {  // CMP; JFALSE at word j
+    return indice_cmp(op_en(m, j)) >= 0 && op_en(m, j + 1) == OP_JFALSE;
+  };
+  switch (o0) {
+    case OP_PUSH: {
+      if (!cabe(3)) break;
+      const int o1 = op_en(m, i + 2);
+      if (indice_bin(o1) >= 0) return {clase_bin(o1, 0), 3};
+      if (cabe(5) && salto_cmp(i + 2)) return {clase_cmp(o1, 1), 5};
+      if (cabe(4) && o1 == OP_PUSHG) return {C_PUSH_PUSHG, 4};
+      if (o1 < OP_PREINC || o1 > OP_POSTDEC) break;
+      const bool sube = o1 == OP_PREINC || o1 == OP_POSTINC, pre = o1 == OP_PREINC || o1 == OP_PREDEC;
+      if (cabe(4) && op_en(m, i + 3) == OP_POP)
+        return {sube ? (pre ? C_INCPOP_PRE : C_INCPOP_POST) : (pre ? C_DECPOP_PRE : C_DECPOP_POST), 4};
+      if (pre && cabe(8) && op_en(m, i + 3) == OP_PUSH && salto_cmp(i + 5))
+        return {clase_cmp(op_en(m, i + 5), sube ? 4 : 5), 8};
+      return {sube ? (pre ? C_INC_PRE : C_INC_POST) : (pre ? C_DEC_PRE : C_DEC_POST), 3};
+    }
+    case OP_PUSH2:
+      if (cabe(4) && op_en(m, i + 3) == OP_ASSIGNPOP) return {C_PUSH2_ASSIGNPOP, 4};
+      break;
+    case OP_PTYPE:
+      if (cabe(5) && op_en(m, i + 2) == OP_NOP && op_en(m, i + 3) == OP_PARAMS) {
+        if (cabe(6) && op_en(m, i + 5) == OP_BINDLOC) return {C_ENTRADA_NOP_B, 6};
+        return {C_ENTRADA_NOP, 5};
+      }
+      if (cabe(4) && op_en(m, i + 2) == OP_PARAMS) {
+        if (cabe(5) && op_en(m, i + 4) == OP_BINDLOC) return {C_ENTRADA_B, 5};
+        return {C_ENTRADA, 4};
+      }
+      break;
+    case OP_ADD:
+      if (cabe(2) && op_en(m, i + 1) == OP_RETVAL) return {C_ADD_RETVAL, 2};
+      break;
+    case OP_PUSHG:
+    case OP_PUSHL: {
+      if (!cabe(3)) break;
+      const bool g = o0 == OP_PUSHG;
+      switch (op_en(m, i + 2)) {
+        case OP_PUSH:
+          if (cabe(7) && salto_cmp(i + 4)) return {clase_cmp(op_en(m, i + 4), g ? 2 : 3), 7};
+          if (g && cabe(5) && indice_bin(op_en(m, i + 4)) >= 0) return {clase_bin(op_en(m, i + 4), 1), 5};
+          break;
+        case OP_ADDK:
+          if (g && cabe(6) && op_en(m, i + 4) == OP_STOREK) return {C_G_ADDK_STOREK, 6};
+          if (!g && cabe(5) && op_en(m, i + 4) == OP_CALL) return {C_L_ADDK_CALL, 5};
+          if (cabe(4)) return {g ? C_G_ADDK : C_L_ADDK, 4};
+          break;
+        case OP_SUBK:
+          if (!g && cabe(5) && op_en(m, i + 4) == OP_CALL) return {C_L_SUBK_CALL, 5};
+          if (cabe(4)) return {g ? C_G_SUBK : C_L_SUBK, 4};
+          break;
+        case OP_RETVAL:
+          if (!g) return {C_L_RETVAL, 3};
+          break;
+        case OP_MULK:
+          if (g && cabe(5) && op_en(m, i + 4) == OP_ADD) return {C_G_MULK_ADD, 5};
+          if (g && cabe(4)) return {C_G_MULK, 4};
+          break;
+        case OP_LOADK:
+          if (g && cabe(4)) return {C_G_LOADK, 4};
+          break;
+        case OP_ADD:
+          if (g) return {C_G_ADD, 3};
+          break;
+        case OP_SUB:
+          if (g) return {C_G_SUB, 3};
+          break;
+        default: break;
+      }
+      break;
+    }
+    default:
+      if (indice_cmp(o0) >= 0 && cabe(3) && op_en(m, i + 1) == OP_JFALSE) return {clase_cmp(o0, 0), 3};
+      if (indice_bin(o0) >= 0 && cabe(2) && op_en(m, i + 1) == OP_ASSIGNPOP) return {clase_bin(o0, 2), 2};
+      break;
+  }
+  return {o0, 1};
+}
+
+// Slots after the last translated word: every one leaves the translated loop
+// (a straight run of code can pass the end by at most a sequence's length).
+constexpr int32_t TRAD_HOLGURA = 16;
+
+void descarta_traduccion() {
+  std::free(trad.xt);
+  std::free(trad.aux);
+  trad = Traduccion{};
+}
+
+// The choice for the word at i, with what it precomputes. A division by a
+// constant without room for its reciprocal divides as a single instruction.
+static Eleccion elige_y_prepara(const int32_t *m, int64_t i, int64_t hi) {
+  Eleccion e = elige(m, i, hi);
+  int divisor = 0;  // word of the constant divisor in the sequence
+  if (e.clase == C_K_QUOT || e.clase == C_K_MOD) divisor = 1;
+  if (e.clase == C_GK_QUOT || e.clase == C_GK_MOD) divisor = 3;
+  if (divisor) {
+    if (!trad.aux) trad.aux = static_cast<uint64_t *>(std::calloc(static_cast<size_t>(trad.len), sizeof(uint64_t)));
+    if (trad.aux)
+      trad.aux[i - trad.lo] = reciproco(m[i + divisor]);
+    else
+      e = {op_en(m, i), 1};
+  }
+  return e;
+}
+
+// The table for this memory, made when there is none: the image's words
+// after the predefined globals and before the process table. Its last slots
+// hold `salir`, the offset of the handler that leaves.
+static bool prepara_traduccion(int32_t salir) {
+  const int64_t lo = glob::first_free, hi = std::min<int64_t>(id_init, imem_max);
+  if (trad.xt && trad.lo == lo && trad.len == hi - lo) return true;
+  descarta_traduccion();
+  if (hi - lo < 1) return false;
+  const size_t n = static_cast<size_t>(hi - lo) + TRAD_HOLGURA;
+  auto *xt = static_cast<int32_t *>(std::calloc(n, sizeof(int32_t)));
+  if (!xt) return false;
+  for (size_t k = static_cast<size_t>(hi - lo); k < n; k++) xt[k] = salir;
+  trad.xt = xt;
+  trad.lo = static_cast<int32_t>(lo);
+  trad.len = static_cast<int32_t>(hi - lo);
+  return true;
+}
+
+// Drops the choices that read any word from a to b (both inside the
+// translated words): those starting up to a sequence's length before a.
+static void olvida(int64_t a, int64_t b) {
+  const int64_t desde = std::max<int64_t>(a - trad.lo - (TRAD_ALCANCE - 1), 0);
+  const int64_t hasta = std::min<int64_t>(b - trad.lo, trad.len - 1);
+  for (int64_t k = desde; k <= hasta; k++) trad.xt[k] = 0;
+}
+
+void invalida_codigo(int32_t a) {
+  if (en_codigo(a)) olvida(a, a);
+}
+
+// A store at or above the lower of the table's first watched word and the
+// first translated word that a choice reads.
+static void nota_alta(int32_t a) {
+  if (static_cast<uint32_t>(a) >= static_cast<uint32_t>(vig_inicio)) nota_en_tabla(a);
+  if (en_codigo(a)) olvida(a, a);
+}
+
+void invalida_desde(int32_t a) {
+  const int64_t fin = static_cast<int64_t>(trad.tmin) + trad.tspan;
+  if (trad.tspan && a < fin) olvida(std::max<int64_t>(a, trad.tmin), fin - 1);
+}
+
+// Built-ins that write a run of words whose length comes from a file or a
+// count: anything they are pointed at before the end of the code is
+// suspect. The others write at most one string or record where they are
+// pointed.
+static const char *const escriben_bloques[] = {"load", "fread", "sort", "path_find"};
+
+void nota_args_codigo(int n) {
+  if (!trad.tspan || n < 0 || n >= NUM_BUILTINS) return;
+  static bool bloque[NUM_BUILTINS];
+  static bool hecho = false;
+  if (!hecho) {
+    for (const char *nombre : escriben_bloques)
+      for (int k = 0; k < NUM_BUILTINS; k++)
+        if (std::strcmp(builtins[k].name, nombre) == 0) bloque[k] = true;
+    hecho = true;
+  }
+  const int32_t argc = builtins[n].argc;
+  for (int32_t k = 0; k < argc && sp - k >= 0; k++) {
+    const int32_t v = pila[sp - k];
+    if (en_codigo(v))
+      invalida_desde(v);
+    else if (bloque[n] && v >= trad.lo && v < trad.tmin)
+      invalida_desde(trad.tmin);
+  }
+}
+
 // ------------------------------------------------------------ the loop ---
 
 // The turn loop is written once and instantiated twice: with a table of
 // labels (computed goto) and with a plain switch.
+#define DERAZ_TRADUCIDO 0
 #define DERAZ_INTERP_NAME nucleo_exec_goto
 #define DERAZ_COMPUTED_GOTO 1
 #include "core/interp_loop.inc"
@@ -296,9 +571,21 @@ static inline uint32_t valor_bind(int32_t p, bool word) {
 #undef DERAZ_INTERP_NAME
 #undef DERAZ_COMPUTED_GOTO
 
+#undef DERAZ_TRADUCIDO
+#define DERAZ_INTERP_NAME nucleo_exec_traducido
+#define DERAZ_COMPUTED_GOTO 1
+#define DERAZ_TRADUCIDO 1
+#include "core/interp_loop.inc"
+#undef DERAZ_INTERP_NAME
+#undef DERAZ_COMPUTED_GOTO
+#undef DERAZ_TRADUCIDO
+
 void nucleo_exec() {
-  if (opt.switch_dispatch)
-    nucleo_exec_switch();
-  else
-    nucleo_exec_goto();
+  switch (opt.despacho) {
+    case DESPACHO_TRADUCIDO: nucleo_exec_traducido(); return;
+    case DESPACHO_SWITCH: nucleo_exec_switch(); break;
+    default: nucleo_exec_goto(); break;
+  }
+  // The other loops do not keep the translation up to date.
+  if (trad.xt) descarta_traduccion();
 }

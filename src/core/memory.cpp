@@ -46,6 +46,7 @@ bool mem_alloc(int32_t words) {
     block_total = total;
     block_zona = zona;
   }
+  descarta_traduccion();
   mem = mem_block;
   imem_max = words;
   // The slack after the last word reads as jumps to an invalid address, so
@@ -72,6 +73,7 @@ bool mem_alloc(int32_t words) {
 }
 
 void mem_free() {
+  descarta_traduccion();
   std::free(mem_block);
   mem_block = nullptr;
   block_total = block_zona = 0;

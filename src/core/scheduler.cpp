@@ -82,6 +82,7 @@ void frame_start() {
 void frame_end() {
   mueve_puntero();
   if (saltar_volcado) return;
+  asegura_ghost();
   restaura_fondo();
   pasa_m8();
   for (int32_t i = id_start; i <= id_end; i += iloc_len) {

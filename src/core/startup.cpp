@@ -381,8 +381,22 @@ static const Opcion opciones_jugador[] = {
      [](const char *, const char *) { return opt.trace = true; }},
     {"--diagnostics", nullptr, "on stderr: fatal ends, runtime errors and the data-file search",
      [](const char *, const char *) { return opt.diagnostics = true; }},
-    {"--switch-dispatch", nullptr, "run the interpreter through its plain switch",
-     [](const char *, const char *) { return opt.switch_dispatch = true; }},
+    {"--dispatch", "MODE", "interpreter dispatch: translated (default), threaded or switch",
+     [](const char *, const char *v) {
+       if (std::strcmp(v, "translated") == 0) opt.despacho = DESPACHO_TRADUCIDO;
+       else if (std::strcmp(v, "threaded") == 0) opt.despacho = DESPACHO_HILADO;
+       else if (std::strcmp(v, "switch") == 0) opt.despacho = DESPACHO_SWITCH;
+       else {
+         std::fprintf(stderr, "deraz: --dispatch takes translated, threaded or switch\n%s\n", USAGE);
+         return false;
+       }
+       return true;
+     }},
+    {"--switch-dispatch", nullptr, "the same as --dispatch switch",
+     [](const char *, const char *) {
+       opt.despacho = DESPACHO_SWITCH;
+       return true;
+     }},
     {"--scale", "N", "window scale (default: the largest that fits the desktop)",
      [](const char *, const char *v) { return opcion_escala(v); }},
     {"--fullscreen", nullptr, "start in full screen (Alt+Enter toggles)",

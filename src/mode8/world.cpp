@@ -138,6 +138,7 @@ void set_fog_table(bool on, int32_t r, int32_t g, int32_t b) {
   for (int n = 0; n < M8_NIVELES_FADE; n++)
     for (int c = 0; c < 256; c++) m8_fade[n][c] = static_cast<uint8_t>(c);
   if (!on || !ghost) return;
+  asegura_ghost();
   find_color(r, g, b);
   const uint8_t f = find_col;
   // Row 0 of the translucency table is the identity for drawing; the halving

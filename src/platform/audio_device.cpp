@@ -1,7 +1,10 @@
 // The audio device through SDL_mixer: opening it in the game's fixed format,
 // effect chunks on the mixer's channels (each with the frequency effect
 // registered), and songs. A headless run opens SDL's dummy driver, which
-// consumes sound at its real pace without a sound card.
+// consumes sound at its real pace without a sound card, and opens it only
+// when the game first loads a sound or a song: the dummy device's thread
+// costs tens of milliseconds to stop, which a run without sound should not
+// pay.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -17,16 +20,14 @@ struct PlatMusica {
   Mix_Music *music;  // owns its memory stream (freed with it)
 };
 
-static bool abierto;  // the mixer is open
-static bool iniciado; // start-up was tried (it is tried once)
+static bool abierto;   // the mixer is open
+static bool pendiente; // headless: the mixer opens on the first load
+static bool iniciado;  // start-up was tried (it is tried once)
 static char error_audio[256];
 
 const char *plat_error_audio() { return error_audio; }
 
-bool plat_abre_audio(bool headless) {
-  if (iniciado) return abierto;
-  iniciado = true;
-  if (headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+static bool abre_mezclador() {
   Mix_Init(MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_MID);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::snprintf(error_audio, sizeof error_audio, "%s", SDL_GetError());
@@ -43,6 +44,24 @@ bool plat_abre_audio(bool headless) {
   return true;
 }
 
+bool plat_abre_audio(bool headless) {
+  if (iniciado) return abierto || pendiente;
+  iniciado = true;
+  if (!headless) return abre_mezclador();
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  pendiente = true;
+  return true;
+}
+
+// The open mixer, opened now when it was left for the first load.
+static bool mezclador() {
+  if (pendiente) {
+    pendiente = false;
+    abre_mezclador();
+  }
+  return abierto;
+}
+
 void plat_cierra_audio() {
   if (abierto) {
     Mix_HaltChannel(-1);
@@ -51,13 +70,14 @@ void plat_cierra_audio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   abierto = false;
+  pendiente = false;
   iniciado = false;
 }
 
-bool plat_hay_audio() { return abierto; }
+bool plat_hay_audio() { return abierto || pendiente; }
 
 PlatChunk *plat_carga_sonido(const uint8_t *bytes, size_t len) {
-  if (!abierto || !bytes || len == 0 || len > INT32_MAX) return nullptr;
+  if (!mezclador() || !bytes || len == 0 || len > INT32_MAX) return nullptr;
   SDL_RWops *rw = SDL_RWFromConstMem(bytes, static_cast<int>(len));
   if (!rw) return nullptr;
   Mix_Chunk *c = Mix_LoadWAV_RW(rw, 1);
@@ -90,7 +110,7 @@ static void efecto(int canal, void *stream, int len, void *) {
     Mix_ExpireChannel(canal, 1);
 }
 
-int plat_canal_libre() { return abierto ? Mix_GroupAvailable(-1) : -1; }
+int plat_canal_libre() { return mezclador() ? Mix_GroupAvailable(-1) : -1; }
 
 bool plat_toca_sonido(int canal, PlatChunk *c, int volumen) {
   if (!abierto || !c || canal < 0 || canal >= AUDIO_MEZCLAS) return false;
@@ -116,7 +136,7 @@ bool plat_suena_canal(int canal) {
 }
 
 PlatMusica *plat_carga_musica(const uint8_t *bytes, size_t len) {
-  if (!abierto || !bytes || len == 0 || len > INT32_MAX) return nullptr;
+  if (!mezclador() || !bytes || len == 0 || len > INT32_MAX) return nullptr;
   SDL_RWops *rw = SDL_RWFromConstMem(bytes, static_cast<int>(len));
   if (!rw) return nullptr;
   Mix_Music *m = Mix_LoadMUS_RW(rw, 1);

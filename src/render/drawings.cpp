@@ -19,6 +19,7 @@ void line_pixel(int32_t x, int32_t y) {
     *p = c;
     return;
   }
+  asegura_ghost();
   auto B = [](uint8_t a, uint8_t b) { return ghost[a * 256 + b]; };
   // The chain of the level, t[0] = t1 ...; the first one tried is the last.
   uint8_t t[4];

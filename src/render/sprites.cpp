@@ -59,7 +59,11 @@ void pon_clip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   clipy1 = std::min(y1, vga_al);
 }
 
-bool translucido(const Sprite &s) { return (s.flags & FLAG_TRANSLUCIDO) && ghost; }
+bool translucido(const Sprite &s) {
+  if (!(s.flags & FLAG_TRANSLUCIDO) || !ghost) return false;
+  asegura_ghost();
+  return true;
+}
 
 // ------------------------------------------------------- per-texel actions --
 

@@ -118,6 +118,7 @@ int ghost_siguiente = 0;  // slot the next new table goes to
 
 void crear_ghost() {
   static_assert(sizeof paleta == sizeof GhostGuardado::paleta);
+  ghost_pendiente = false;
   for (const GhostGuardado &g : ghosts_guardados)
     if (g.hay && std::memcmp(g.paleta, paleta, sizeof paleta) == 0) {
       std::memcpy(ghost, g.tabla, sizeof g.tabla);
@@ -169,7 +170,7 @@ void nueva_paleta() {
   std::memcpy(dac, paleta, 768);
   if (ghost) {
     init_ghost();
-    crear_ghost();
+    ghost_pendiente = true;
   }
   find_color(0, 0, 0);
   const uint8_t c0 = find_col;

@@ -49,6 +49,13 @@ inline int16_t vcubos[512];         // first colour of each cube, -1 empty
 
 void init_ghost();
 void crear_ghost();
+inline bool ghost_pendiente;        // the table does not follow the palette yet
+// The translucency table is built on its first use after a palette change:
+// a game that never draws translucently never pays for it. Every reader of
+// ghost or ghost_inicial outside the frame's painting calls this first.
+inline void asegura_ghost() {
+  if (ghost_pendiente) crear_ghost();
+}
 void fade_on();                     // targets 0, speed 8
 void fade_off();                    // targets 64, speed 8
 // Takes a file's palette (768 bytes of 6-bit components) as the game's, with
