@@ -163,6 +163,14 @@ TEST_F(Sonidos, RawPcmIsTakenAs8BitMono11025Hz) {
   ASSERT_EQ(m, 1);
   EXPECT_NEAR(static_cast<double>(plat_frames_sonido(sonido[m].chunk)), 22050.0, 64.0);
   EXPECT_EQ(sonido[m].loop, 1);
+  // A module loaded as a sound is raw PCM, its bytes one sample each: played
+  // out by the mixer it would fill memory for as long as it loops.
+  std::vector<uint8_t> mod;
+  std::string err;
+  ASSERT_TRUE(kit::make_mod({"C-2", "E-2", "G-2", "---"}, 4, 6, mod, err)) << err;
+  const int32_t k = LoadSound(mod.data(), static_cast<int32_t>(mod.size()), 0);
+  ASSERT_EQ(k, 2);
+  EXPECT_NEAR(static_cast<double>(plat_frames_sonido(sonido[k].chunk)), mod.size() * 4.0, 64.0);
 }
 
 TEST_F(Sonidos, ACutWavIsReadForWhatItHolds) {

@@ -409,6 +409,12 @@ TEST_F(Res, EveryLoaderRefusesMissingForeignAndLyingFiles) {
   escribe("broken.fpg", roto);
   s = carga_fpg("broken.fpg");
   EXPECT_EQ(busca_grafico(s, 2), nullptr);
+  // A file that ends two bytes into the second entry: its code is never read.
+  roto.assign(fpg.begin(), fpg.begin() + static_cast<std::ptrdiff_t>(segunda) + 2);
+  escribe("broken.fpg", roto);
+  s = carga_fpg("broken.fpg");
+  EXPECT_NE(busca_grafico(s, 1), nullptr);
+  EXPECT_EQ(busca_grafico(s, 2), nullptr);
 }
 
 // A PCX with the given header fields and raw data, palette of 4 * i.

@@ -97,6 +97,19 @@ bool acota_wav(std::vector<uint8_t> &wav) {
 
 // ---------------------------------------------------------------- sounds ---
 
+// Files the mixer decodes into a sound that ends: WAV, Ogg Vorbis, FLAC,
+// AIFF, Creative Voice and tagged MP3. A module or a MIDI file would be
+// played out into memory for as long as it plays, without end when it
+// loops, so anything else is raw PCM, as the system's own sounds are.
+static bool sonido_con_fin(const uint8_t *p, int32_t len) {
+  auto empieza = [&](const char *firma) {
+    const size_t n = std::strlen(firma);
+    return static_cast<size_t>(len) >= n && std::memcmp(p, firma, n) == 0;
+  };
+  return _IsWAV(p, len) || empieza("OggS") || empieza("fLaC") || empieza("FORM") ||
+         empieza("Creative Voice File") || empieza("ID3");
+}
+
 int32_t LoadSound(const uint8_t *image, int32_t len, int32_t loop) {
   int32_t n = 0;
   while (n < MAX_SONIDOS && sonido[n].used) n++;
@@ -108,7 +121,7 @@ int32_t LoadSound(const uint8_t *image, int32_t len, int32_t loop) {
     cortado.assign(image, image + len);
     if (acota_wav(cortado)) image = cortado.data();
   }
-  PlatChunk *c = plat_carga_sonido(image, static_cast<size_t>(len));
+  PlatChunk *c = sonido_con_fin(image, len) ? plat_carga_sonido(image, static_cast<size_t>(len)) : nullptr;
   if (!c) {
     // Not a format the mixer reads: raw 8-bit mono PCM. A file that already
     // says it is a WAV was refused above, and is refused again.

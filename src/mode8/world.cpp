@@ -190,7 +190,7 @@ constexpr uint8_t WLD_MAGIA[M8_WLD_CABECERA] = {'w', 'l', 'd', 0x1A, 0x0D, 0x0A,
 // that reads it.
 namespace wld_muro {
 constexpr int tipo = 0, p1 = 4, p2 = 6, delante = 8, detras = 10, tex1 = 12, tex2 = 16, tex3 = 20,
-              luz = 26, desp_x = 28, desp_y = 30, sin_uso = 32;
+              luz = 26, desp_x = 28, desp_y = 30;  // the words from 32 on are unused
 }
 namespace wld_region {
 constexpr int tipo = 0, suelo = 4, techo = 6, tex_suelo = 12, tex_techo = 16, luz = 30;

@@ -145,9 +145,12 @@ int32_t carga_fpg(const char *name) {
   // and at the first entry that does not hold its own header, points and
   // pixels inside the file; the entries before it stay loaded.
   for (int64_t off = OWN_HEADER; off < len;) {
-    int32_t code = res_lee32(img + off);
+    // The entry's header is checked to lie in the file before its code is
+    // read: a file may end a few bytes into an entry.
     int64_t size = entrada_valida(img, off, len);
-    if (code < 1 || code >= FIRST_MAP || size == 0) break;
+    if (size == 0) break;
+    int32_t code = res_lee32(img + off);
+    if (code < 1 || code >= FIRST_MAP) break;
     uint8_t *r = img + off;
     tabla[code] = r;
     if (remapea)

@@ -1,13 +1,14 @@
 ; Stores into the running code take effect at once, through every dispatch:
 ; a constant operand, a constant divisor and an opcode rewritten between the
-; runs of the same instructions, and an increment that rewrites the
-; instruction right after it.
+; runs of the same instructions, two opcodes swapped by the sort built-in,
+; and an increment that rewrites the instruction right after it.
 ; expect: 0
 ; player: --headless --frames 5
 
 .include "check.inc"
 global r
 global n
+global t
 
 process main()
     push2 r, 0                  ; r = 1 + 2 + 3 with the operand of `push`
@@ -85,6 +86,43 @@ operation:
 done_c:
     pushg r
     push2 10, 3
+    call check
+    pop
+
+    push2 r, 0                  ; r = (100 + 10 - 4) + (100 - (10 + 4)): sort
+    assignpop                   ; swaps SUB (13) and ADD (12) after the
+    push2 n, 0                  ; first run
+    assignpop
+loop_e:
+    push t
+    push 100
+    push 10
+    push 4
+swapped:
+    sub
+    add
+    assignpop
+    push r
+    pushg r
+    pushg t
+    add
+    assignpop
+    push swapped                ; sort(array, record size, records, key
+    push 1                      ; word, integer keys, ascending)
+    push 2
+    push 0
+    push 0
+    push 0
+    callbpop sort
+    push n
+    preinc
+    push 2
+    lt
+    jfalse done_e
+    jmp loop_e
+done_e:
+    pushg r
+    push2 192, 5
     call check
     pop
 
