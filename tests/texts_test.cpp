@@ -268,7 +268,8 @@ TEST_F(Textos, BrokenFontsNeverReachOutsideTheirImage) {
 TEST_F(Textos, ALoadedFontPaintsAndRendersItsOwnGlyphs) {
   // font.fnt (made by deraz-kit from tests/data/glyphs.png): characters of
   // different widths below a two-row offset; character 3 is absent.
-  uint8_t **tabla = g[0].grf;
+  // The graphic tables start afresh (whatever an earlier test left is freed)
+  // and are freed again at the end.
   inicia_graficos();
   const std::string fichero = DERAZ_BUILD_DIR "/resdata/font.fnt";
   const int32_t f = carga_fnt(fichero.c_str());
@@ -312,8 +313,6 @@ TEST_F(Textos, ALoadedFontPaintsAndRendersItsOwnGlyphs) {
   EXPECT_EQ(res_lee32(rec + grf::points), (ancho - 1) | (alto - 1) << 16);
   EXPECT_TRUE(std::equal(ref.begin(), ref.end(), rec + grf::points + 4));
   libera_recursos();
-  std::free(g[0].grf);
-  g[0].grf = tabla;
 }
 
 TEST_F(Textos, DemoSlotIsPaintedOnlyOnItsOwnAndBlinks) {
