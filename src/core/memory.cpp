@@ -74,8 +74,11 @@ bool mem_alloc(int32_t words) {
 
 void mem_free() {
   descarta_traduccion();
-  std::free(mem_block);
+  // The pointer is cleared before the block goes: a free interrupted by the
+  // fuzzers' time limit must not leave it to be freed a second time.
+  int32_t *const bloque = mem_block;
   mem_block = nullptr;
+  std::free(bloque);
   block_total = block_zona = 0;
   mem = nullptr;
   memb = nullptr;
