@@ -362,6 +362,7 @@ struct Traduccion {
   int32_t lo = 0, len = 0; // words [lo, lo + len) may be translated
   int32_t tmin = 0;        // first word a choice depends on
   uint32_t tspan = 0;      // words from tmin that choices depend on (0: no choice made)
+  int32_t alto = 0;        // slots from this one on hold no choice
 };
 inline Traduccion trad;
 constexpr int32_t TRAD_ALCANCE = 8;  // most words a fused sequence reads

@@ -506,10 +506,14 @@ static bool prepara_traduccion(int32_t salir) {
 
 // Drops the choices that read any word from a to b (both inside the
 // translated words): those starting up to a sequence's length before a.
+// Slots from trad.alto on hold no choice, so dropping the same words again
+// (a built-in called over and over with a number that falls among the code)
+// costs only what was chosen since.
 static void olvida(int64_t a, int64_t b) {
   const int64_t desde = std::max<int64_t>(a - trad.lo - (TRAD_ALCANCE - 1), 0);
-  const int64_t hasta = std::min<int64_t>(b - trad.lo, trad.len - 1);
+  const int64_t hasta = std::min<int64_t>(b - trad.lo, static_cast<int64_t>(trad.alto) - 1);
   for (int64_t k = desde; k <= hasta; k++) trad.xt[k] = 0;
+  if (hasta >= static_cast<int64_t>(trad.alto) - 1 && desde < trad.alto) trad.alto = static_cast<int32_t>(desde);
 }
 
 void invalida_codigo(int32_t a) {
