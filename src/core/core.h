@@ -367,11 +367,10 @@ struct Traduccion {
 inline Traduccion trad;
 constexpr int32_t TRAD_ALCANCE = 8;  // most words a fused sequence reads
 void descarta_traduccion();          // every choice dropped, the table freed (new memory)
-void invalida_codigo(int32_t a);     // word a was written
 void invalida_desde(int32_t a);      // any word from a on may have been written
 void nota_args_codigo(int n);        // built-in n is about to run on the stack's arguments
-// The interpreter's stores and the built-ins' writes call these only when
-// the written word lies where choices were made: one compare.
+void texto_escrito(int32_t s);       // the string at s may have been written
+// True when word a lies where choices were made (one compare).
 inline bool en_codigo(int64_t a) {
   return static_cast<uint64_t>(a - trad.tmin) < trad.tspan;
 }

@@ -516,10 +516,6 @@ static void olvida(int64_t a, int64_t b) {
   if (hasta >= static_cast<int64_t>(trad.alto) - 1 && desde < trad.alto) trad.alto = static_cast<int32_t>(desde);
 }
 
-void invalida_codigo(int32_t a) {
-  if (en_codigo(a)) olvida(a, a);
-}
-
 // A store at or above the lower of the table's first watched word and the
 // first translated word that a choice reads.
 static void nota_alta(int32_t a) {
@@ -532,20 +528,37 @@ void invalida_desde(int32_t a) {
   if (trad.tspan && a < fin) olvida(std::max<int64_t>(a, trad.tmin), fin - 1);
 }
 
-// Built-ins that write a run of words whose length comes from a file or a
-// count: anything they are pointed at before the end of the code is
-// suspect. The others write at most one string or record where they are
-// pointed.
+// Words [a, a + n) may have been written.
+static void escrito(int64_t a, int64_t n) {
+  const int64_t fin = static_cast<int64_t>(trad.tmin) + trad.tspan;
+  if (trad.tspan && a < fin && a + n > trad.tmin) invalida_desde(static_cast<int32_t>(std::max<int64_t>(a, trad.tmin)));
+}
+
+// The string at s may have been written up to its capacity (its header
+// word included).
+void texto_escrito(int32_t s) {
+  if (static_cast<uint32_t>(s) >= 256 && static_cast<uint32_t>(s) < mem_words)
+    escrito(int64_t{s} - 1, int64_t{string_capacity(s)} / 4 + 2);
+}
+
+// Built-ins that write where they are pointed, beyond the word pointed at:
+// a run of words whose length comes from a file or a count, or a string up
+// to its capacity. Any other built-in pointed into the code may write there.
 static const char *const escriben_bloques[] = {"load", "fread", "sort", "path_find"};
+static const char *const escriben_textos[] = {"strcpy", "strcat", "strset", "strdel", "strupr", "strlwr"};
 
 void nota_args_codigo(int n) {
   if (!trad.tspan || n < 0 || n >= NUM_BUILTINS) return;
-  static bool bloque[NUM_BUILTINS];
+  enum : uint8_t { PUNTUAL, BLOQUE, TEXTO };
+  static uint8_t clase[NUM_BUILTINS];
   static bool hecho = false;
   if (!hecho) {
-    for (const char *nombre : escriben_bloques)
-      for (int k = 0; k < NUM_BUILTINS; k++)
-        if (std::strcmp(builtins[k].name, nombre) == 0) bloque[k] = true;
+    for (int k = 0; k < NUM_BUILTINS; k++) {
+      for (const char *nombre : escriben_bloques)
+        if (std::strcmp(builtins[k].name, nombre) == 0) clase[k] = BLOQUE;
+      for (const char *nombre : escriben_textos)
+        if (std::strcmp(builtins[k].name, nombre) == 0) clase[k] = TEXTO;
+    }
     hecho = true;
   }
   const int32_t argc = builtins[n].argc;
@@ -553,15 +566,17 @@ void nota_args_codigo(int n) {
     const int32_t v = pila[sp - k];
     if (en_codigo(v))
       invalida_desde(v);
-    else if (bloque[n] && v >= trad.lo && v < trad.tmin)
+    else if (clase[n] == BLOQUE && v >= trad.lo && v < trad.tmin)
       invalida_desde(trad.tmin);
+    else if (clase[n] == TEXTO)
+      texto_escrito(v);
   }
 }
 
 // ------------------------------------------------------------ the loop ---
 
-// The turn loop is written once and instantiated twice: with a table of
-// labels (computed goto) and with a plain switch.
+// The turn loop is written once and instantiated three times: with a table
+// of labels (computed goto), with a plain switch and as translated code.
 #define DERAZ_TRADUCIDO 0
 #define DERAZ_INTERP_NAME nucleo_exec_goto
 #define DERAZ_COMPUTED_GOTO 1
