@@ -92,7 +92,7 @@ std::vector<int32_t> programa(const uint8_t *d, size_t n) {
   };
   while (k < n && w.size() < 600) {
     inicios.push_back(w.size());
-    switch (byte() % 24) {
+    switch (byte() % 27) {
       case 0: w.insert(w.end(), {OP_PUSH, valor()}); break;
       case 1: w.insert(w.end(), {OP_PUSH, valor(), bin()}); break;
       case 2: w.insert(w.end(), {OP_PUSHG, dir(), OP_PUSH, valor(), bin()}); break;
@@ -120,6 +120,12 @@ std::vector<int32_t> programa(const uint8_t *d, size_t n) {
       case 20: w.insert(w.end(), {OP_PUSH, dir(), OP_PUSH, valor(), byte() % 2 ? OP_ASSIGN : OP_ASSIGNPOP}); break;
       case 21: w.push_back(valor()); break;
       case 22: w.push_back(OP_POP); break;
+      case 23: w.insert(w.end(), {OP_PUSH, dir(), OP_PUSH, dir(), OP_STRASSIGN, OP_POP}); break;
+      case 24: w.insert(w.end(), {OP_PUSH, dir(), OP_PUSH, dir(), OP_CALLBPOP, 101}); break;  // strcpy
+      case 25:  // sort of one-word records, ascending
+        w.insert(w.end(), {OP_PUSH, dir(), OP_PUSH, 1, OP_PUSH, static_cast<int32_t>(byte() % 6), OP_PUSH, 0,
+                           OP_PUSH, 0, OP_PUSH, 0, OP_CALLBPOP, 112});
+        break;
       default: w.push_back(static_cast<int32_t>(byte() % 126)); break;
     }
   }
