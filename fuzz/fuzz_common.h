@@ -12,18 +12,21 @@ inline sigjmp_buf fuzz_salida;
 inline void fuzz_termina(int) { siglongjmp(fuzz_salida, 1); }
 inline void fuzz_alarma(int) { siglongjmp(fuzz_salida, 2); }
 
-// Arms a one-shot timer of `ms` milliseconds that abandons the run.
+// Arms a one-shot timer of `ms` milliseconds that abandons the run. It counts
+// the process's processor time, not the clock: on a busy machine a run that
+// merely waited for a processor is not cut short in the middle of whatever
+// it was doing.
 inline void fuzz_limite(int ms) {
   en_termina = fuzz_termina;
-  std::signal(SIGALRM, fuzz_alarma);
+  std::signal(SIGPROF, fuzz_alarma);
   itimerval t{};
   t.it_value.tv_usec = ms * 1000;
-  setitimer(ITIMER_REAL, &t, nullptr);
+  setitimer(ITIMER_PROF, &t, nullptr);
 }
 
 inline void fuzz_fin() {
   itimerval t{};
-  setitimer(ITIMER_REAL, &t, nullptr);
+  setitimer(ITIMER_PROF, &t, nullptr);
 }
 
 // A run abandoned through the player's exits (longjmp out of a fatal error)

@@ -33,7 +33,8 @@ inline void inicia() {
 // out of the signal straight away could land in the middle of an
 // allocation and leave the heap (or the scheduler's tables) half updated
 // for the next input; only a run that is still going a whole period later
-// (stuck inside a built-in) is abandoned that way.
+// (stuck inside a built-in) is abandoned that way. The periods are processor
+// time, so a run that only waited for a processor is never abandoned.
 inline volatile sig_atomic_t parada_pedida = 0;
 
 inline void parada(int) {
@@ -48,7 +49,7 @@ inline void parada(int) {
     for (int32_t k = 0; k < trad.len; k++) xt[k] = 0;
   itimerval t{};
   t.it_value.tv_usec = MS_LIMITE * 1000;
-  setitimer(ITIMER_REAL, &t, nullptr);
+  setitimer(ITIMER_PROF, &t, nullptr);
 }
 
 // Runs the input's words as the main process's code (and data) for four
@@ -83,11 +84,11 @@ inline int corre(const uint8_t *data, size_t size, int despacho) {
     siglongjmp(fuzz_salida, 1);
   };
   parada_pedida = 0;
-  std::signal(SIGALRM, parada);
+  std::signal(SIGPROF, parada);
   if (sigsetjmp(fuzz_salida, 1) == 0) {
     itimerval t{};
     t.it_value.tv_usec = MS_LIMITE * 1000;
-    setitimer(ITIMER_REAL, &t, nullptr);
+    setitimer(ITIMER_PROF, &t, nullptr);
     interprete();
   }
   fuzz_fin();

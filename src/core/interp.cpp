@@ -82,8 +82,9 @@ void guarda_pila(int32_t p, int32_t from, int32_t to) {
 }
 
 static void libera_slot(int32_t s) {
-  std::free(stack[s]);
-  stack[s] = nullptr;
+  SavedStack *const b = stack[s];
+  stack[s] = nullptr;  // cleared first: nothing can find the block while it goes
+  std::free(b);
   if (s < stack_libre) stack_libre = s;
 }
 
