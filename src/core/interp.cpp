@@ -411,9 +411,6 @@ static Eleccion elige(const int32_t *m, int64_t i, int64_t hi) {
         return {C_ENTRADA, 4};
       }
       break;
-    case OP_ADD:
-      if (cabe(2) && op_en(m, i + 1) == OP_RETVAL) return {C_ADD_RETVAL, 2};
-      break;
     case OP_PUSHG:
     case OP_PUSHL: {
       if (!cabe(3)) break;
@@ -455,6 +452,7 @@ static Eleccion elige(const int32_t *m, int64_t i, int64_t hi) {
     default:
       if (indice_cmp(o0) >= 0 && cabe(3) && op_en(m, i + 1) == OP_JFALSE) return {clase_cmp(o0, 0), 3};
       if (indice_bin(o0) >= 0 && cabe(2) && op_en(m, i + 1) == OP_ASSIGNPOP) return {clase_bin(o0, 2), 2};
+      if (o0 == OP_ADD && cabe(2) && op_en(m, i + 1) == OP_RETVAL) return {C_ADD_RETVAL, 2};
       break;
   }
   return {o0, 1};
