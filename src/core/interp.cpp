@@ -240,7 +240,6 @@ static void op_clone() {
   pila[b] = with_value ? value : r;
   const int32_t c = m[r + loc::caller];
   id = c;
-  ip = static_cast<int32_t>(IP);
   sp = b;
   quita_proceso(r);
   if (c & 1) {
