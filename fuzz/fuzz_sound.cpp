@@ -1,5 +1,6 @@
-// Sound loading: arbitrary bytes through LoadSound (any format the mixer
-// reads, else raw PCM wrapped as a WAV file) over SDL's dummy driver.
+// Sound loading: arbitrary bytes through LoadSound (the formats the mixer
+// decodes to a sound that ends, else raw PCM wrapped as a WAV file) over
+// SDL's dummy driver.
 #include <vector>
 
 #include "audio/audio.h"
