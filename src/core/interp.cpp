@@ -564,7 +564,7 @@ void nota_args_codigo(int n) {
     const int32_t v = pila[sp - k];
     if (en_codigo(v))
       invalida_desde(v);
-    else if (clase[n] == BLOQUE && v >= trad.lo && v < trad.tmin)
+    else if (clase[n] == BLOQUE && v < trad.tmin)
       invalida_desde(trad.tmin);
     else if (clase[n] == TEXTO)
       texto_escrito(v);
