@@ -317,6 +317,26 @@ static inline uint32_t valor_bind(int32_t p, bool word) {
 // Comparisons that fuse with the conditional jump after them.
 #define DERAZ_FUSION_CMP(X) X(EQ, a == b) X(NE, a != b) X(GT, a > b) X(LT, a < b) X(LE, a <= b) X(GE, a >= b)
 
+// The other sequences, each with its own handler L_<name> (C_<name> below),
+// and SALIR, the slot past the translated words.
+#define DERAZ_FUSION_SUELTAS(X)                                   \
+  /* PUSH a; PREINC ..., and the same then POP */                  \
+  X(INC_PRE) X(INC_POST) X(DEC_PRE) X(DEC_POST)                    \
+  X(INCPOP_PRE) X(INCPOP_POST) X(DECPOP_PRE) X(DECPOP_POST)        \
+  /* PUSHG g; op */                                                \
+  X(G_MULK) X(G_ADDK) X(G_SUBK) X(G_LOADK) X(G_ADD) X(G_SUB)       \
+  X(G_ADDK_STOREK)    /* PUSHG g; ADDK a; STOREK v */              \
+  X(L_ADDK) X(L_SUBK) /* PUSHL o; op */                            \
+  X(PUSH2_ASSIGNPOP)  /* PUSH2 a, v; ASSIGNPOP */                  \
+  X(PUSH_PUSHG)       /* PUSH a; PUSHG g */                        \
+  X(G_MULK_ADD)       /* PUSHG g; MULK k; ADD */                   \
+  X(ENTRADA) X(ENTRADA_NOP)     /* PTYPE t; (NOP;) PARAMS n */     \
+  X(ENTRADA_B) X(ENTRADA_NOP_B) /* the same, then BINDLOC o */     \
+  X(L_RETVAL)         /* PUSHL o; RETVAL */                        \
+  X(L_SUBK_CALL) X(L_ADDK_CALL) /* PUSHL o; SUBK (ADDK) k; CALL f */ \
+  X(ADD_RETVAL)       /* ADD; RETVAL */                            \
+  X(SALIR)
+
 // What a translated word runs: an opcode (0..255) or one of these sequences.
 // Per comparison: CMP;JFALSE / PUSH k;CMP;JFALSE / PUSHG g;PUSH k;CMP;JFALSE /
 // PUSHL o;PUSH k;CMP;JFALSE / PUSH a;PREINC;PUSH k;CMP;JFALSE / the same
@@ -329,20 +349,9 @@ enum Clase : int {
 #define DERAZ_C_CMP(n, e) C_J_##n, C_KJ_##n, C_GKJ_##n, C_LKJ_##n, C_INCKJ_##n, C_DECKJ_##n,
   DERAZ_FUSION_CMP(DERAZ_C_CMP)
 #undef DERAZ_C_CMP
-  C_INC_PRE, C_INC_POST, C_DEC_PRE, C_DEC_POST,                  // PUSH a; PREINC ...
-  C_INCPOP_PRE, C_INCPOP_POST, C_DECPOP_PRE, C_DECPOP_POST,      // the same, then POP
-  C_G_MULK, C_G_ADDK, C_G_SUBK, C_G_LOADK, C_G_ADD, C_G_SUB,     // PUSHG g; op
-  C_G_ADDK_STOREK,                                               // PUSHG g; ADDK a; STOREK v
-  C_L_ADDK, C_L_SUBK,                                            // PUSHL o; op
-  C_PUSH2_ASSIGNPOP,                                             // PUSH2 a, v; ASSIGNPOP
-  C_PUSH_PUSHG,                                                  // PUSH a; PUSHG g
-  C_G_MULK_ADD,                                                  // PUSHG g; MULK k; ADD
-  C_ENTRADA, C_ENTRADA_NOP,                                      // PTYPE t; (NOP;) PARAMS n
-  C_ENTRADA_B, C_ENTRADA_NOP_B,                                  // the same, then BINDLOC o
-  C_L_RETVAL,                                                    // PUSHL o; RETVAL
-  C_L_SUBK_CALL, C_L_ADDK_CALL,                                  // PUSHL o; SUBK (ADDK) k; CALL f
-  C_ADD_RETVAL,                                                  // ADD; RETVAL
-  C_SALIR,                                                       // outside the translated words
+#define DERAZ_C_SUELTA(n) C_##n,
+  DERAZ_FUSION_SUELTAS(DERAZ_C_SUELTA)
+#undef DERAZ_C_SUELTA
   NUM_CLASES
 };
 constexpr int FAMILIAS_CMP = 6;  // classes per comparison, in the order above
